@@ -1,0 +1,136 @@
+#include "ir/IrTensorShape.hpp"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace modeltools {
+
+IrTensorShape::IrTensorShape() : IrTensorShape(std::vector<uint32_t>{}) {}
+
+IrTensorShape::IrTensorShape(std::vector<uint32_t> dims)
+    : dims_(std::move(dims)), dynamicFlags_(dims_.size(), false) {}
+
+IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dynamicAxes)
+    : dims_(std::move(dims)), dynamicAxes_(std::move(dynamicAxes)) {
+  validate();
+  rebuildDynamicFlags();
+}
+
+IrTensorShape::IrTensorShape(const IrTensorShape& other)
+    : IrTensorShape(other.dims_, other.dynamicAxes_) {}
+
+IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) {
+  if (this != &other) {
+    dims_ = other.dims_;
+    dynamicAxes_ = other.dynamicAxes_;
+    validate();
+    rebuildDynamicFlags();
+  }
+  return *this;
+}
+
+void IrTensorShape::validate() const {
+  for (uint32_t axis : dynamicAxes_) {
+    if (axis >= rank()) {
+      std::ostringstream msg;
+      msg << "validate: IrTensorShape of rank " << rank() << " cannot have " << axis
+          << " as dynamic dimension";
+      throw std::invalid_argument(msg.str());
+    }
+  }
+}
+
+void IrTensorShape::rebuildDynamicFlags() {
+  dynamicFlags_.assign(dims_.size(), false);
+  dynamicFlagBytes_.clear();
+  if (dynamicAxes_.empty()) return;
+  dynamicFlagBytes_.assign(dims_.size(), 0);
+  for (uint32_t axis : dynamicAxes_) {
+    dynamicFlags_[axis] = true;
+    dynamicFlagBytes_[axis] = 1;
+  }
+}
+
+namespace {
+
+template <typename Range>
+void printJoined(std::ostream& out, const Range& values) {
+  out << "[";
+  const char* sep = "";
+  for (uint32_t v : values) {
+    out << sep << v;
+    sep = ",";
+  }
+  out << "]";
+}
+
+[[noreturn]] void throwIndexOutOfBounds(const char* method, uint32_t index, uint32_t rank) {
+  std::ostringstream msg;
+  msg << method << ": IrTensorShape::" << method << " error: out of bound index " << index
+      << " for IrTensorShape of rank " << rank;
+  throw std::invalid_argument(msg.str());
+}
+
+}  // namespace
+
+bool IrTensorShape::isDynamicDim(uint32_t i) const {
+  if (i >= rank()) throwIndexOutOfBounds("isDynamicDim", i, rank());
+  return dynamicFlags_[i];
+}
+
+bool IrTensorShape::isEqualAt(uint32_t i, const IrTensorShape& other, uint32_t j) const {
+  if (i >= rank()) throwIndexOutOfBounds("isEqualAt", i, rank());
+  if (j >= other.rank()) throwIndexOutOfBounds("isEqualAt", j, other.rank());
+  return dims_[i] == other.dims_[j] && dynamicFlags_[i] == other.dynamicFlags_[j];
+}
+
+IrTensorShape IrTensorShape::permute(std::span<const uint32_t> order) const {
+  if (order.size() != dims_.size()) {
+    std::ostringstream msg;
+    msg << "permute: IrTensorShape permute error: permute order ";
+    printDims(msg, order);
+    msg << " does not have the same rank as TensorShape ";
+    printDims(msg, dims_);
+    throw std::invalid_argument(msg.str());
+  }
+  std::vector<bool> seen(dims_.size(), false);
+  for (uint32_t axis : order) {
+    if (axis >= dims_.size() || seen[axis]) {
+      std::ostringstream msg;
+      msg << "permute: IrTensorShape permute error: illegal order ";
+      printDims(msg, order);
+      msg << " for shape " << *this;
+      throw std::invalid_argument(msg.str());
+    }
+    seen[axis] = true;
+  }
+  std::vector<uint32_t> newDims(order.size());
+  std::set<uint32_t> newAxes;
+  for (uint32_t i = 0; i < order.size(); ++i) {
+    newDims[i] = dims_[order[i]];
+    if (dynamicFlags_[order[i]]) newAxes.insert(i);
+  }
+  return IrTensorShape(std::move(newDims), std::move(newAxes));
+}
+
+bool IrTensorShape::operator==(const IrTensorShape& other) const {
+  return dims_ == other.dims_ && dynamicAxes_ == other.dynamicAxes_;
+}
+
+std::ostream& operator<<(std::ostream& out, const IrTensorShape& shape) {
+  out << "IrTensorShape(dims = ";
+  printDims(out, shape.dims());
+  out << " , dy_axes=";
+  printJoined(out, shape.dynamicAxes());
+  return out << ")";
+}
+
+void printDims(std::ostream& out, std::span<const uint32_t> values) { printJoined(out, values); }
+
+bool hasDimOfOne(std::span<const uint32_t> dims) {
+  return std::find(dims.begin(), dims.end(), 1u) != dims.end();
+}
+
+}  // namespace modeltools
