@@ -17,9 +17,8 @@ uint32_t nextTensorId() { return gNextTensorId.fetch_add(1, std::memory_order_se
 std::string sanitizeName(std::string_view name) {
   std::string result(name);
   std::replace_if(result.begin(), result.end(), isInvalidNameChar, '_');
-  const bool startsWell = !result.empty() && (result[0] == '_' || !isInvalidNameChar(result[0])) &&
-                          !(result[0] >= '0' && result[0] <= '9');
-  if (!startsWell) result.insert(result.begin(), '_');
+  // Every byte is now a letter, a digit or '_'; an identifier must not start with a digit.
+  if (result.empty() || (result[0] >= '0' && result[0] <= '9')) result.insert(result.begin(), '_');
   return result;
 }
 
