@@ -2,14 +2,51 @@
 
 #include <pybind11/options.h>
 
+#include "python/PyEnums.hpp"
+
 namespace py = pybind11;
 
 namespace modeltools::irgraph_wrapper_api {
 
+// The registrations run in one fixed order: bases before derived classes, enumerations
+// before the defaults that use them, and types before the signatures that name them.
+//   1 PyGraphHelper (definePyGraphHelper)
+//   2 AxisFormat
+//   3 AxisOrder, SpatialLastAxisOrder, SpatialFirstAxisOrder, CaffeAxisOrder, OnnxAxisOrder,
+//     TfAxisOrder, IrAxisOrder
+//   4 InputType
+//   5 InputTypeClass
+//   6 Zil_DataType_t
+//   7 get_dtype_bw, is_float_dtype, is_signed_quant_dtype, is_unsigned_quant_dtype,
+//     is_int_dtype
+//   8 IrTensorType, Zil_ParamType_t, Zil_SparseLayoutType_t, IrAttrUsageType,
+//     Zil_QuantizationEncoding_t, Zil_QuantizationEncodingMapping_t,
+//     Zil_BlockwiseExpansionBlockScaleStorageType_t, Zil_FloatEncoding_t
+//   9 quantization and sparse records (IrQuantizationEncodingInfo .. IrSparseParamsInfo)
+//  10 IrAttribute, IrAttributes
+//  11 IrPaddingStrategies, IrOpAffinity
+//  12 IrOp
+//  13 the op classes, each preceded by its module constants
+//  14 IrTensorShape, IrTensor, IrStaticTensor
+//  15 PyIrStaticTensor, ExternalDataInfo, PyIrConstantTensor
+//  16 IrTraceInfo, IrTraceNameMapping, IrTraceTargetPair
+//  17 IrTraceTargetType, IrGraphProperty, IrGraphPropertyMask, QuantEncodingVersion
+//  18 IrGraph
+//  19 PyGraphApi, IrUtils
+//  20 TransformType
+//  21 convertTransformTypeToString, getTransformTypeFromString
+//  22 BaseTransform, TransformManager
+// Each registration function's call stands at its number below.
 void defineModule(py::module_& module) {
-  // Saved here and restored on every exit; the registrations below change none of them.
-  py::options options;
-  (void)module;
+  py::options options;           // the binding layer's options, restored however this function ends
+  defineAxisFormatEnum(module);  // 2
+  defineInputTypeEnum(module);   // 4
+  defineDataTypeEnum(module);    // 6
+  defineDataTypeFunctions(module);  // 7
+  defineRuntimeEnums(module);       // 8
+  defineOpEnums(module);            // 11
+  defineGraphEnums(module);         // 17
+  defineTransformTypeEnum(module);  // 20
 }
 
 }  // namespace modeltools::irgraph_wrapper_api
