@@ -20,14 +20,21 @@ void adjustAxisEncodings(const std::string& tensorName, int32_t schema,
                          std::vector<IrQuantizationEncodingInfo>& encInfos) {
   if (schema != kSignedSymmetricSchema) {
     std::ostringstream msg;
-    msg << "adjustOffset"
-        << ": "
-        << "Tensor " << tensorName
+    msg << "adjustOffset: Tensor " << tensorName
         << " has per axis encodings, but the schema is not SIGNED SYMMETRIC. Current schema is: "
         << schema;
     throw std::invalid_argument(msg.str());
   }
   for (auto& e : encInfos) e.adjustOffset(tensorName, kSignedSymmetricSchema);
+}
+
+template <typename T>
+void printBlockScales(std::ostream& os, const char* title, const std::vector<T>& scales) {
+  if (scales.empty()) return;
+  os << title << '\n';
+  for (size_t i = 0; i < scales.size(); ++i) {
+    os << "  [" << i << "]: " << static_cast<unsigned>(scales[i]) << '\n';
+  }
 }
 
 }  // namespace
@@ -50,18 +57,14 @@ void IrQuantizationEncodingInfo::adjustOffset(const std::string& tensorName, int
   if (schema != kSignedSymmetricSchema && schema != kShiftOnlySchema) return;
   if (bw < 1 || bw > 64) {
     std::ostringstream msg;
-    msg << "adjustOffset"
-        << ": "
-        << "Tensor " << tensorName << " has bit width " << bw
+    msg << "adjustOffset: Tensor " << tensorName << " has bit width " << bw
         << ", but the offset can only be adjusted for bit widths 1 to 64";
     throw std::invalid_argument(msg.str());
   }
   offset = offset + std::ldexp(1.0, static_cast<int>(bw - 1));
   if (schema == kShiftOnlySchema) return;
   if (offset != 0.0) {
-    std::cout << "adjustOffset"
-              << ": "
-              << "Tensor " << tensorName << " may have wrong signed offset " << offset
+    std::cout << "adjustOffset: Tensor " << tensorName << " may have wrong signed offset " << offset
               << " of a signed symmetric schema. Correcting the offset!!!" << std::endl;
     offset = 0.0;
   }
@@ -97,19 +100,6 @@ std::ostream& operator<<(std::ostream& os, const IrBQEncodingInfo& b) {
   printEncodingList(os, b.encInfos, "  ");
   return os;
 }
-
-namespace {
-
-template <typename T>
-void printBlockScales(std::ostream& os, const char* title, const std::vector<T>& scales) {
-  if (scales.empty()) return;
-  os << title << '\n';
-  for (size_t i = 0; i < scales.size(); ++i) {
-    os << "  [" << i << "]: " << static_cast<unsigned>(scales[i]) << '\n';
-  }
-}
-
-}  // namespace
 
 // The byte-wide fields are written as the byte itself (one character), not as digits.
 std::ostream& operator<<(std::ostream& os, const IrLPBQEncodingInfo& l) {

@@ -239,9 +239,7 @@ void IrQuantizationInfo::forAllEncInfos(std::function<void(IrQuantizationEncodin
       break;
   }
   std::ostringstream msg;
-  msg << "forAllEncInfos"
-      << ": "
-      << "Unsupported quantization type" << quantizationEncodingToEnumName(type);
+  msg << "forAllEncInfos: Unsupported quantization type" << quantizationEncodingToEnumName(type);
   throw std::runtime_error(msg.str());
 }
 
@@ -269,9 +267,7 @@ void IrQuantizationInfo::adjustOffset(const std::string& tensorName, int32_t sch
       break;
   }
   std::ostringstream msg;
-  msg << "adjustOffset"
-      << ": "
-      << "Invalid qInfo type to call this function: " << static_cast<int32_t>(type);
+  msg << "adjustOffset: Invalid qInfo type to call this function: " << static_cast<int32_t>(type);
   throw std::invalid_argument(msg.str());
 }
 

@@ -63,32 +63,12 @@ const std::string kReshapeImage =
     "}";
 
 const std::string kTransposeZero =
-    "{\n"
-    "\"type\": \"Transpose\",\n"
-    "\"tensor_attributes\": [\n"
-    "{\n"
-    "\"perm\": {\n"
-    "\"dtype\": \"uint32\",\n"
-    "\"dims\": [1],\n"
-    "\"data\": [0]\n"
-    "}\n"
-    "}\n"
-    "]\n"
-    "}";
+    "{\n\"type\": \"Transpose\",\n\"tensor_attributes\": [\n{\n\"perm\": {\n"
+    "\"dtype\": \"uint32\",\n\"dims\": [1],\n\"data\": [0]\n}\n}\n]\n}";
 
 const std::string kReshapeEmpty =
-    "{\n"
-    "\"type\": \"Reshape\",\n"
-    "\"tensor_attributes\": [\n"
-    "{\n"
-    "\"shape\": {\n"
-    "\"dtype\": \"uint32\",\n"
-    "\"dims\": [0],\n"
-    "\"data\": []\n"
-    "}\n"
-    "}\n"
-    "]\n"
-    "}";
+    "{\n\"type\": \"Reshape\",\n\"tensor_attributes\": [\n{\n\"shape\": {\n"
+    "\"dtype\": \"uint32\",\n\"dims\": [0],\n\"data\": []\n}\n}\n]\n}";
 
 std::string castWithData(const std::string& escapedData) {
   return "{\n\"type\": \"Cast\",\n\"scalar_attributes\": [\n{\n\"to_dtype\": {\n"
