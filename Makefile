@@ -27,14 +27,14 @@ asan: setup
 	$(CMAKE) --build $(ASAN_DIR) -j $(JOBS)
 
 test-cpp: build
-	cd $(BUILD_DIR) && $(abspath $(VENV))/bin/ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && $(abspath $(VENV))/bin/ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-python: build
 	ZIL_BUILD_DIR=$(abspath $(BUILD_DIR)) $(PY) -m pytest -q tests/python
 
 test-asan: asan
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-		$(abspath $(VENV))/bin/ctest --output-on-failure -j $(JOBS)
+		$(abspath $(VENV))/bin/ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test: test-cpp test-python test-asan
 
