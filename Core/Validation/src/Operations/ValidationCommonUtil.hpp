@@ -1,0 +1,149 @@
+// Common ground of the validation library: the process-wide message context, the function
+// through which every check reports, and small readers of the runtime's op-config records.
+#pragma once
+
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Operations/ValidationStatus.hpp"
+#include "translator/ZilOpConfigRecords.hpp"
+
+// Message levels (the logger's): 1 error, 2 warning, 4 verbose progress lines, 5 debug.
+inline constexpr int32_t kValidationLevelError = 1;
+inline constexpr int32_t kValidationLevelWarning = 2;
+inline constexpr int32_t kValidationLevelVerbose = 4;
+inline constexpr int32_t kValidationLevelDebug = 5;
+
+// The one record of the validation in progress: the current section ("Input", "Param" or
+// "Output") and item index within it, the logger that messages go to and the text of the
+// messages logged since the last clearing. Each accessor holds the lock for its own duration
+// only; references are read without it. Validations run one at a time.
+class ValidationContext {
+ public:
+  static ValidationContext& instance();
+
+  uint64_t getLogHandle();
+  void setLogHandle(uint64_t handle);
+
+  void appendMessage(const std::string& text);
+  const std::string& message();
+  void clearMessage();
+
+  // The pointer to the static text is stored, not a copy.
+  const char* const& sectionName();
+  void setSectionName(const char* name);
+
+  const int32_t& index();
+  void incrementIndex();
+  // Sets the index to -1, so that the next item of a section is numbered 0.
+  void resetIndex();
+  void setIndex(int32_t value);
+
+ private:
+  ValidationContext() = default;
+
+  int32_t m_index = 0;
+  const char* m_sectionName = nullptr;
+  uint64_t m_logHandle = 0;
+  std::string m_message;
+  std::mutex m_lock;
+};
+
+// Offers the message to the context's logger when its level allows, and always appends the
+// formatted text to the context's message.
+void logValidationMessage(int32_t level, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void logValidationMessageV(int32_t level, const char* format, va_list args);
+
+// The printf-formatted text; empty when formatting fails. Reads a copy of args.
+std::string formatString(const char* format, va_list args);
+
+// The first parameter named `name`, or null (also for a version other than 1, no parameters,
+// or a null parameter array). Parameters without a name never match.
+const Zil_Param_t* getParamByName(const char* name, Zil_OpConfig_t opConfig);
+
+// The client buffer's data when the memory type is ZIL_TENSORMEMTYPE_RAW, else null.
+const void* getTensorRawData(const Zil_Tensor_t* tensor);
+
+// Whole bytes per element of the tensor's data type; 0 for sub-byte, STRING, UNDEFINED and
+// unknown codes.
+uint32_t getTensorElementSize(const Zil_Tensor_t* tensor);
+
+// "[a, b, c]"; floats print with at most 3 significant digits.
+std::string vectorToString(const std::vector<uint32_t>& values);
+std::string vectorToString(const std::vector<int32_t>& values);
+std::string vectorToString(const std::vector<float>& values);
+
+// A tensor has dynamic dimensions when it is version 2, keeps flags, has a non-zero rank and
+// one of its first `rank` flags is set.
+bool hasDynamicDimensions(const Zil_Tensor_t* tensor);
+// Dimension `index` is dynamic when the tensor is version 2, keeps flags and flag `index` is
+// set. An index at or past the rank is never dynamic.
+bool isDynamicDimension(const Zil_Tensor_t* tensor, uint32_t index);
+
+// The one float-to-integer conversion of the library: truncates toward zero and saturates to the
+// range of Int; NaN gives 0 (never undefined behaviour). Float rules themselves must fail on NaN.
+template <class Int>
+Int saturatingFloatToInt(float value) {
+  if (std::isnan(value)) return 0;
+  const double wide = value;
+  if (wide <= static_cast<double>(std::numeric_limits<Int>::min())) {
+    return std::numeric_limits<Int>::min();
+  }
+  if (wide >= static_cast<double>(std::numeric_limits<Int>::max())) {
+    return std::numeric_limits<Int>::max();
+  }
+  return static_cast<Int>(wide);
+}
+
+// The value a message prints for a float through "%d".
+inline int32_t floatToPrintableInt(float value) { return saturatingFloatToInt<int32_t>(value); }
+
+// A bounds-checked view of a tensor's raw elements. Elements are copied out, so the buffer
+// need not be aligned; an index past the element count reads as 0.
+template <class T>
+class TensorValues {
+ public:
+  TensorValues() = default;
+  TensorValues(const void* data, size_t count)
+      : m_data(static_cast<const unsigned char*>(data)), m_count(count) {}
+
+  size_t size() const { return m_count; }
+  T operator[](size_t i) const {
+    T value{};
+    if (m_data != nullptr && i < m_count) std::memcpy(&value, m_data + i * sizeof(T), sizeof(T));
+    return value;
+  }
+  std::vector<T> toVector() const {
+    std::vector<T> values(m_count);
+    for (size_t i = 0; i < m_count; ++i) values[i] = (*this)[i];
+    return values;
+  }
+
+ private:
+  const unsigned char* m_data = nullptr;
+  size_t m_count = 0;
+};
+
+// The only reader of tensor and tensor-parameter data: as many elements of elementSize bytes
+// as the dimensions give. Missing data logs "Received NULL for mandatory %s at index %u.\n"
+// (current section and index) and a buffer shorter than the dimensions need logs its own
+// message; both give 3110. On success `data` and `count` describe the elements.
+ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
+                                size_t& count);
+
+template <class T>
+ValidationStatus readTensorValues(const Zil_Tensor_t* tensor, TensorValues<T>& values) {
+  const void* data = nullptr;
+  size_t count = 0;
+  ValidationStatus status = readTensorData(tensor, sizeof(T), data, count);
+  values = status == kValidationSuccess ? TensorValues<T>(data, count) : TensorValues<T>();
+  return status;
+}

@@ -1,0 +1,558 @@
+#include "Operations/ValidatorSteps.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct SectionTexts {
+  const char* name;
+  const char* start;
+  const char* wrongCount;
+};
+
+const SectionTexts& textsOf(ValidationSection section) {
+  static const SectionTexts kInput{"Input", "Validating Inputs.\n", "Wrong number of Inputs %u.\n"};
+  static const SectionTexts kParam{"Param", "Validating Params.\n",
+                                   "Wrong number of Parameters %u.\n"};
+  static const SectionTexts kOutput{"Output", "Validating Outputs.\n",
+                                    "Wrong number of Outputs %u.\n"};
+  switch (section) {
+    case ValidationSection::Input:
+      return kInput;
+    case ValidationSection::Param:
+      return kParam;
+    case ValidationSection::Output:
+    default:
+      return kOutput;
+  }
+}
+
+constexpr char kValidatingOpType[] = "Validating Op Type %s == %s.\n";
+constexpr char kIncorrectOpType[] = "Incorrect Op Type %s. Expected %s.\n";
+constexpr char kValidatingTensor[] = "Validating %s[%d] of ID %u.\n";
+constexpr char kNullButMandatory[] = "%s[%d] of ID %u was NULL but is mandatory.\n";
+constexpr char kHasDatatype[] = "%s[%u] has Datatype 0x%x.\n";
+constexpr char kValidatingParam[] = "Validating %s[%d]: %s.\n";
+constexpr char kExpectedScalar[] = "Param %s expected to be scalar but is of type 0x%x.\n";
+constexpr char kExpectedTensor[] = "Param %s expected to be tensor but is of type 0x%x.\n";
+constexpr char kParamNullButMandatory[] = "Param %u is null but is mandatory.\n";
+constexpr char kFoundParams[] =
+    "Found incorrect number of found Parameters. Found %u expected %u.\n";
+constexpr char kValidatingSameDatatype[] = "Validating tensor %u and %u have the same Datatype.\n";
+constexpr char kMismatchingDatatypes[] =
+    "Tensor %u and %u have mismatching datatypes. 0x%x != 0x%x.\n";
+constexpr char kValidatingSameRank[] = "Validating tensor %u and %u have the same Rank.\n";
+constexpr char kMismatchingRank[] = "Tensor %u and %u have mismatching rank. %u != %u";
+constexpr char kValidatingSameShape[] = "Validating tensor %u and %u have the same Shape.\n";
+constexpr char kValidatingSameDynamicShape[] =
+    "Validating tensor %u and %u have the same Dynamic Shape.\n";
+constexpr char kMismatchingDimension[] =
+    "Tensor %u and %u have mismatching dimension at index %u. %d != %d.\n";
+constexpr char kMismatchingDynamicDimension[] =
+    "Tensor %u and %u have mismatching dynamic dimension at index %u. %d != %d.\n";
+constexpr char kNoDynamicShapeSupport[] =
+    "Tensor does not have support for dynamic shape. Requires tensor version 2 or greater.\n";
+constexpr char kNoDynamicDimensionsTight[] = "Tensor does not have any dynamic dimensions\n";
+constexpr char kExpectedDynamic[] =
+    "Tensor expected to have a dynamic dimension at index %d but dimension is static.\n";
+constexpr char kExpectedStatic[] =
+    "Tensor is expected to have a static dimension at index %d but dimension is dynamic";
+
+const char* printable(const char* text) { return text != nullptr ? text : "(null)"; }
+
+bool contains(std::initializer_list<Zil_DataType_t> types, Zil_DataType_t type) {
+  for (Zil_DataType_t candidate : types) {
+    if (candidate == type) return true;
+  }
+  return false;
+}
+
+uint8_t dynamicFlag(const Zil_Tensor_t* tensor, uint32_t index) {
+  return isDynamicDimension(tensor, index) ? tensor->isDynamicDimensions[index] : 0;
+}
+
+}  // namespace
+
+ValidatorSteps::ValidatorSteps(const Zil_OpConfig_t* opConfig) : m_opConfig(opConfig) {}
+
+// ---- Safe readers
+// ---------------------------------------------------------------------------------
+
+uint32_t ValidatorSteps::numInputs() const {
+  return m_opConfig != nullptr && m_opConfig->version == ZIL_OP_CONFIG_VERSION_1
+             ? m_opConfig->numInputs
+             : 0;
+}
+
+uint32_t ValidatorSteps::numParams() const {
+  return m_opConfig != nullptr && m_opConfig->version == ZIL_OP_CONFIG_VERSION_1
+             ? m_opConfig->numParams
+             : 0;
+}
+
+uint32_t ValidatorSteps::numOutputs() const {
+  return m_opConfig != nullptr && m_opConfig->version == ZIL_OP_CONFIG_VERSION_1
+             ? m_opConfig->numOutputs
+             : 0;
+}
+
+const char* ValidatorSteps::opTypeName() const {
+  return m_opConfig != nullptr && m_opConfig->version == ZIL_OP_CONFIG_VERSION_1
+             ? m_opConfig->opType
+             : nullptr;
+}
+
+const Zil_Tensor_t* ValidatorSteps::in(uint32_t position) const {
+  return position < numInputs() && m_opConfig->inputs != nullptr ? &m_opConfig->inputs[position]
+                                                                 : nullptr;
+}
+
+const Zil_Tensor_t* ValidatorSteps::out(uint32_t position) const {
+  return position < numOutputs() && m_opConfig->outputs != nullptr ? &m_opConfig->outputs[position]
+                                                                   : nullptr;
+}
+
+bool ValidatorSteps::isPresent(const Zil_Tensor_t* tensor) {
+  return tensor != nullptr && tensor->type != ZIL_TENSOR_TYPE_NULL;
+}
+
+uint32_t ValidatorSteps::rankOf(const Zil_Tensor_t* tensor) {
+  return tensor != nullptr ? tensor->rank : 0;
+}
+
+uint32_t ValidatorSteps::dim(const Zil_Tensor_t* tensor, uint32_t index) {
+  return tensor != nullptr && tensor->dimensions != nullptr && index < tensor->rank
+             ? tensor->dimensions[index]
+             : 0;
+}
+
+std::vector<uint32_t> ValidatorSteps::dims(const Zil_Tensor_t* tensor) {
+  std::vector<uint32_t> result(rankOf(tensor));
+  for (uint32_t i = 0; i < result.size(); ++i) result[i] = dim(tensor, i);
+  return result;
+}
+
+uint32_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
+  uint32_t product = 1;
+  for (uint32_t i = 0; i < rankOf(tensor); ++i) product *= dim(tensor, i);
+  return product;
+}
+
+const char* ValidatorSteps::sectionName() {
+  return printable(ValidationContext::instance().sectionName());
+}
+
+uint32_t ValidatorSteps::index() {
+  return static_cast<uint32_t>(ValidationContext::instance().index());
+}
+
+const Zil_Tensor_t* ValidatorSteps::sectionTensor(uint32_t position) const {
+  switch (m_section) {
+    case ValidationSection::Input:
+      return in(position);
+    case ValidationSection::Output:
+      return out(position);
+    case ValidationSection::Param:
+    default:
+      return nullptr;
+  }
+}
+
+// ---- Internals
+// ------------------------------------------------------------------------------------
+
+void ValidatorSteps::fold(ValidationStatus status) {
+  if (status != kValidationSuccess && ok()) m_status = status;
+}
+
+void ValidatorSteps::errorV(const char* format, va_list args) {
+  logValidationMessageV(kValidationLevelError, format, args);
+  m_status = kValidationInvalidOpConfig;
+}
+
+void ValidatorSteps::error(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  errorV(format, args);
+  va_end(args);
+}
+
+bool ValidatorSteps::given(const Zil_Tensor_t* tensor) {
+  if (tensor != nullptr) return true;
+  error(protocol_text::kReceivedNullMandatory, sectionName(), index());
+  return false;
+}
+
+void ValidatorSteps::announceTensor(const Zil_Tensor_t* tensor) {
+  m_tensor = tensor;
+  m_param = nullptr;
+  m_present = true;
+  logValidationMessage(kValidationLevelVerbose, kValidatingTensor, sectionName(),
+                       static_cast<int>(index()), tensor->id);
+}
+
+void ValidatorSteps::announceParam(const Zil_Param_t* param) {
+  m_tensor = nullptr;
+  m_param = param;
+  m_present = true;
+  ++m_paramsFound;
+  logValidationMessage(kValidationLevelVerbose, kValidatingParam, sectionName(),
+                       static_cast<int>(index()), printable(param->name));
+}
+
+// ---- 1. Op type
+// -----------------------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::opType(const char* expected) {
+  if (!ok()) return *this;
+  ValidationContext::instance().clearMessage();
+  const char* actual = opTypeName();
+  logValidationMessage(kValidationLevelVerbose, kValidatingOpType, printable(actual), expected);
+  if (actual == nullptr || std::strcmp(actual, expected) != 0) {
+    error(kIncorrectOpType, printable(actual), expected);
+  }
+  return *this;
+}
+
+// ---- 2. Sections and 3. counts
+// --------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::section(ValidationSection section) {
+  if (!ok()) return *this;
+  m_section = section;
+  m_tensor = nullptr;
+  m_param = nullptr;
+  m_present = true;
+  ValidationContext& context = ValidationContext::instance();
+  context.setSectionName(textsOf(section).name);
+  context.resetIndex();
+  context.clearMessage();
+  logValidationMessage(kValidationLevelVerbose, "%s", textsOf(section).start);
+  return *this;
+}
+
+uint32_t ValidatorSteps::sectionCount() const {
+  switch (m_section) {
+    case ValidationSection::Input:
+      return numInputs();
+    case ValidationSection::Param:
+      return numParams();
+    case ValidationSection::Output:
+    default:
+      return numOutputs();
+  }
+}
+
+ValidatorSteps& ValidatorSteps::count(uint32_t expected) {
+  return countBetween(expected, expected);
+}
+
+ValidatorSteps& ValidatorSteps::countBetween(uint32_t low, uint32_t high) {
+  const uint32_t found = sectionCount();
+  return check(found >= low && found <= high, textsOf(m_section).wrongCount, found);
+}
+
+ValidatorSteps& ValidatorSteps::countIn(std::initializer_list<uint32_t> allowed) {
+  const uint32_t found = sectionCount();
+  bool listed = false;
+  for (uint32_t candidate : allowed) listed = listed || candidate == found;
+  return check(listed, textsOf(m_section).wrongCount, found);
+}
+
+// ---- 4./5. Tensors
+// --------------------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::mandatory(uint32_t position) {
+  if (!ok()) return *this;
+  ValidationContext& context = ValidationContext::instance();
+  context.incrementIndex();
+  context.clearMessage();
+  const Zil_Tensor_t* tensor = sectionTensor(position);
+  if (tensor == nullptr) {
+    error(protocol_text::kReceivedNullMandatory, sectionName(), index());
+    return *this;
+  }
+  announceTensor(tensor);
+  if (tensor->type == ZIL_TENSOR_TYPE_NULL) {
+    error(kNullButMandatory, sectionName(), static_cast<int>(index()), tensor->id);
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::optional(uint32_t position) {
+  if (!ok()) return *this;
+  const Zil_Tensor_t* tensor = sectionTensor(position);
+  if (!isPresent(tensor)) {
+    m_tensor = nullptr;
+    m_param = nullptr;
+    m_present = false;
+    return *this;
+  }
+  ValidationContext& context = ValidationContext::instance();
+  context.incrementIndex();
+  context.clearMessage();
+  announceTensor(tensor);
+  return *this;
+}
+
+// ---- 6./7. Rank and data type
+// ---------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::rankBetween(uint32_t low, uint32_t high) {
+  if (!runs() || !given(m_tensor)) return *this;
+  const uint32_t found = m_tensor->rank;
+  if (found < low || found > high) {
+    error(protocol_text::kIncorrectRank, sectionName(), index(), found);
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::rank(uint32_t expected) { return rankBetween(expected, expected); }
+
+ValidatorSteps& ValidatorSteps::rankNonZero() { return rankBetween(1, UINT32_MAX); }
+
+ValidatorSteps& ValidatorSteps::dataType(std::initializer_list<Zil_DataType_t> accepted) {
+  if (!runs() || !given(m_tensor)) return *this;
+  if (!contains(accepted, m_tensor->dataType)) {
+    error(protocol_text::kIncorrectDatatype, sectionName(), index(),
+          static_cast<unsigned>(m_tensor->dataType));
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::dataTypeWarning(std::initializer_list<Zil_DataType_t> usual) {
+  if (!runs() || !given(m_tensor)) return *this;
+  if (!contains(usual, m_tensor->dataType)) {
+    logValidationMessage(kValidationLevelWarning, kHasDatatype, sectionName(), index(),
+                         static_cast<unsigned>(m_tensor->dataType));
+  }
+  return *this;
+}
+
+// ---- 8. Parameters
+// --------------------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::mandatoryParam(const char* name) {
+  if (!ok()) return *this;
+  ValidationContext& context = ValidationContext::instance();
+  context.incrementIndex();
+  context.clearMessage();
+  const Zil_Param_t* param = m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
+  if (param == nullptr) {
+    m_tensor = nullptr;
+    m_param = nullptr;
+    error(protocol_text::kReceivedNullMandatory, sectionName(), index());
+    return *this;
+  }
+  announceParam(param);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::optionalParam(const char* name) {
+  if (!ok()) return *this;
+  const Zil_Param_t* param = m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
+  if (param == nullptr) {
+    m_tensor = nullptr;
+    m_param = nullptr;
+    m_present = false;
+    return *this;
+  }
+  ValidationContext& context = ValidationContext::instance();
+  context.incrementIndex();
+  context.clearMessage();
+  announceParam(param);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::scalar() {
+  if (!runs() || m_param == nullptr) return *this;
+  if (m_param->paramType != ZIL_PARAMTYPE_SCALAR) {
+    error(kExpectedScalar, printable(m_param->name), static_cast<unsigned>(m_param->paramType));
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::scalar(Zil_DataType_t accepted) {
+  scalar();
+  if (!runs() || m_param == nullptr) return *this;
+  if (m_param->scalarParam.dataType != accepted) {
+    error(protocol_text::kIncorrectDatatype, sectionName(), index(),
+          static_cast<unsigned>(m_param->scalarParam.dataType));
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::tensorParam() {
+  if (!runs() || m_param == nullptr) return *this;
+  if (m_param->paramType != ZIL_PARAMTYPE_TENSOR) {
+    error(kExpectedTensor, printable(m_param->name), static_cast<unsigned>(m_param->paramType));
+    return *this;
+  }
+  m_tensor = &m_param->tensorParam;
+  if (m_tensor->type == ZIL_TENSOR_TYPE_NULL) error(kParamNullButMandatory, index());
+  return *this;
+}
+
+uint32_t ValidatorSteps::u32(uint32_t fallback) const {
+  return m_present && m_param != nullptr && m_param->paramType == ZIL_PARAMTYPE_SCALAR
+             ? m_param->scalarParam.value.uint32Value
+             : fallback;
+}
+
+int32_t ValidatorSteps::i32(int32_t fallback) const {
+  return m_present && m_param != nullptr && m_param->paramType == ZIL_PARAMTYPE_SCALAR
+             ? m_param->scalarParam.value.int32Value
+             : fallback;
+}
+
+bool ValidatorSteps::boolean(bool fallback) const {
+  return m_present && m_param != nullptr && m_param->paramType == ZIL_PARAMTYPE_SCALAR
+             ? m_param->scalarParam.value.bool8Value != 0
+             : fallback;
+}
+
+float ValidatorSteps::f32(float fallback) const {
+  return m_present && m_param != nullptr && m_param->paramType == ZIL_PARAMTYPE_SCALAR
+             ? m_param->scalarParam.value.floatValue
+             : fallback;
+}
+
+ValidatorSteps& ValidatorSteps::value(bool valid, int32_t shown) {
+  if (!runs()) return *this;
+  if (!valid) error(protocol_text::kIncorrectValue, sectionName(), index(), shown);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::floatValue(float checked, bool valid) {
+  return value(valid && !std::isnan(checked), floatToPrintableInt(checked));
+}
+
+// ---- 9. Found params
+// ------------------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::foundParams() {
+  return check(m_paramsFound == numParams(), kFoundParams, m_paramsFound, numParams());
+}
+
+// ---- 10./11. Pairs of tensors
+// ---------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::sameDataType(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
+  if (!ok() || !given(a) || !given(b)) return *this;
+  logValidationMessage(kValidationLevelVerbose, kValidatingSameDatatype, a->id, b->id);
+  if (a->dataType != b->dataType) {
+    error(kMismatchingDatatypes, a->id, b->id, static_cast<unsigned>(a->dataType),
+          static_cast<unsigned>(b->dataType));
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::sameRank(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
+  if (!ok() || !given(a) || !given(b)) return *this;
+  logValidationMessage(kValidationLevelVerbose, kValidatingSameRank, a->id, b->id);
+  if (a->rank != b->rank) error(kMismatchingRank, a->id, b->id, a->rank, b->rank);
+  return *this;
+}
+
+void ValidatorSteps::compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
+  const bool dynamicShape = hasDynamicDimensions(a) || hasDynamicDimensions(b);
+  for (uint32_t i = 0; ok() && i < a->rank; ++i) {
+    const uint8_t flagA = dynamicShape ? dynamicFlag(a, i) : 0;
+    const uint8_t flagB = dynamicShape ? dynamicFlag(b, i) : 0;
+    if ((flagA != 0) != (flagB != 0)) {
+      error(kMismatchingDynamicDimension, a->id, b->id, i, static_cast<int>(flagA),
+            static_cast<int>(flagB));
+    } else if (flagA == 0 && dim(a, i) != dim(b, i)) {
+      error(kMismatchingDimension, a->id, b->id, i, static_cast<int>(dim(a, i)),
+            static_cast<int>(dim(b, i)));
+    }
+  }
+}
+
+ValidatorSteps& ValidatorSteps::sameShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
+  if (!ok() || !given(a) || !given(b)) return *this;
+  if (!hasDynamicDimensions(a) && !hasDynamicDimensions(b)) {
+    logValidationMessage(kValidationLevelVerbose, kValidatingSameShape, a->id, b->id);
+  } else {
+    logValidationMessage(kValidationLevelVerbose, kValidatingSameDynamicShape, a->id, b->id);
+    check(hasDynamicDimensions(a), protocol_text::kNoDynamicDimensions);
+    check(hasDynamicDimensions(b), protocol_text::kNoDynamicDimensions);
+  }
+  sameRank(a, b);
+  if (ok()) compareDimensions(a, b);
+  return *this;
+}
+
+// ---- 12. Output dimensions
+// ------------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::outputDimension(const Zil_Tensor_t* output, uint32_t index,
+                                                uint32_t expected, bool sourceDynamic,
+                                                const char* message) {
+  if (!ok() || !given(output)) return *this;
+  if (sourceDynamic) return dynamicDimension(output, index);
+  const uint32_t found = dim(output, index);
+  return check(found == expected, message, index, expected, found);
+}
+
+ValidatorSteps& ValidatorSteps::dynamicDimension(const Zil_Tensor_t* tensor, uint32_t index) {
+  if (!ok() || !given(tensor)) return *this;
+  if (tensor->version < ZIL_TENSOR_VERSION_2) {
+    error(kNoDynamicShapeSupport);
+  } else if (tensor->version != ZIL_TENSOR_VERSION_2 || tensor->isDynamicDimensions == nullptr) {
+    error(kNoDynamicDimensionsTight);
+  } else if (!isDynamicDimension(tensor, index)) {
+    error(kExpectedDynamic, static_cast<int>(index));
+  }
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::staticDimension(const Zil_Tensor_t* tensor, uint32_t index) {
+  if (!ok() || !given(tensor)) return *this;
+  return check(!isDynamicDimension(tensor, index), kExpectedStatic, static_cast<int>(index));
+}
+
+// ---- Validator-specific rules
+// ---------------------------------------------------------------------
+
+ValidatorSteps& ValidatorSteps::check(bool condition, const char* format, ...) {
+  if (!ok() || condition) return *this;
+  va_list args;
+  va_start(args, format);
+  errorV(format, args);
+  va_end(args);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::fail(const char* format, ...) {
+  if (!ok()) return *this;
+  va_list args;
+  va_start(args, format);
+  errorV(format, args);
+  va_end(args);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::reject() {
+  if (ok()) m_status = kValidationInvalidOpConfig;
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::warn(const char* format, ...) {
+  if (!ok()) return *this;
+  va_list args;
+  va_start(args, format);
+  logValidationMessageV(kValidationLevelWarning, format, args);
+  va_end(args);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::verbose(const char* format, ...) {
+  if (!ok()) return *this;
+  va_list args;
+  va_start(args, format);
+  logValidationMessageV(kValidationLevelVerbose, format, args);
+  va_end(args);
+  return *this;
+}
