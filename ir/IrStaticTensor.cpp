@@ -1,0 +1,334 @@
+#include "ir/IrStaticTensor.hpp"
+
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "ir/TransformManager.hpp"
+#include "platform/os/CStrings.hpp"
+
+namespace modeltools {
+
+namespace {
+
+constexpr uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001b3ull;
+
+// A buffer of size bytes holding a copy of source, zero-filled when source is null; none for 0.
+std::unique_ptr<uint8_t[]> makeBuffer(const void* source, uint32_t size) {
+  if (size == 0) return nullptr;
+  if (source == nullptr) return std::make_unique<uint8_t[]>(size);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+  zil::os::boundedMemcpy(buffer.get(), size, source, size);
+  return buffer;
+}
+
+// Short data-type names of the external record's key text.
+const char* hashKeyDataTypeName(Zil_DataType_t dataType) {
+  switch (dataType) {
+    case ZIL_DATATYPE_INT_8:
+      return "Int_8";
+    case ZIL_DATATYPE_INT_16:
+      return "Int_16";
+    case ZIL_DATATYPE_INT_32:
+      return "Int_32";
+    case ZIL_DATATYPE_INT_64:
+      return "Int_64";
+    case ZIL_DATATYPE_UINT_8:
+      return "Uint_8";
+    case ZIL_DATATYPE_UINT_16:
+      return "Uint_16";
+    case ZIL_DATATYPE_UINT_32:
+      return "Uint_32";
+    case ZIL_DATATYPE_UINT_64:
+      return "Uint_64";
+    case ZIL_DATATYPE_FLOAT_16:
+      return "Float_16";
+    case ZIL_DATATYPE_BFLOAT_16:
+      return "BFloat_16";
+    case ZIL_DATATYPE_FLOAT_32:
+      return "Float_32";
+    case ZIL_DATATYPE_SFIXED_POINT_4:
+      return "sFxp_4";
+    case ZIL_DATATYPE_SFIXED_POINT_8:
+      return "sFxp_8";
+    case ZIL_DATATYPE_SFIXED_POINT_16:
+      return "sFxp_16";
+    case ZIL_DATATYPE_SFIXED_POINT_32:
+      return "sFxp_32";
+    case ZIL_DATATYPE_UFIXED_POINT_8:
+      return "uFxp_8";
+    case ZIL_DATATYPE_UFIXED_POINT_16:
+      return "uFxp_16";
+    case ZIL_DATATYPE_UFIXED_POINT_32:
+      return "uFxp_32";
+    case ZIL_DATATYPE_BOOL_8:
+      return "Bool_8";
+    case ZIL_DATATYPE_UNDEFINED:
+      return "Undefined";
+    default:
+      return "Invalid";
+  }
+}
+
+uint32_t int32ValuesByteSize(const std::vector<int32_t>& values) {
+  if (values.size() > std::numeric_limits<uint32_t>::max() / sizeof(int32_t)) {
+    throw std::invalid_argument("IrStaticTensor: Too many values for a 32-bit data size");
+  }
+  return static_cast<uint32_t>(values.size() * sizeof(int32_t));
+}
+
+}  // namespace
+
+// ---- construction ----
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const void* data, Zil_DataType_t dataType,
+                               AxisFormat axisFormat, AxisFormat srcAxisFormat, bool borrowData,
+                               IrTensorType tensorType,
+                               const std::vector<uint32_t>& permuteOrderToSrc, KeepAlive keepAlive)
+    : IrTensor(name, dims, dataType, axisFormat, srcAxisFormat, tensorType, permuteOrderToSrc),
+      dataSize_(dataSize) {
+  takeInitialData(data, borrowData, std::move(keepAlive), true);
+}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const void* data, const OpPtr& producer,
+                               Zil_DataType_t dataType, AxisFormat axisFormat,
+                               AxisFormat srcAxisFormat, bool borrowData, IrTensorType tensorType,
+                               bool updateable, const std::vector<uint32_t>& permuteOrderToSrc)
+    : IrStaticTensor(name, dims, dataSize, data, dataType, axisFormat, srcAxisFormat, borrowData,
+                     tensorType, permuteOrderToSrc) {
+  setProducer(producer);
+  setUpdateable(updateable);
+}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const void* data, Zil_DataType_t dataType,
+                               Zil_DataType_t unquantizedDataType, bool quantizable,
+                               const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                               AxisFormat srcAxisFormat, bool borrowData, IrTensorType tensorType,
+                               bool updateable, const std::vector<uint32_t>& permuteOrderToSrc,
+                               const TransformManagerPtr& transformManager, KeepAlive keepAlive)
+    : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
+               srcAxisFormat, tensorType, updateable, permuteOrderToSrc),
+      dataSize_(dataSize),
+      transformManager_(transformManager) {
+  takeInitialData(data, borrowData, std::move(keepAlive), false);
+}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const void* data, Zil_DataType_t dataType,
+                               Zil_DataType_t unquantizedDataType, bool quantizable,
+                               const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                               bool borrowData, IrTensorType tensorType, bool updateable,
+                               const std::vector<uint32_t>& permuteOrderToSrc,
+                               const TransformManagerPtr& transformManager)
+    : IrStaticTensor(name, dims, dataSize, data, dataType, unquantizedDataType, quantizable,
+                     quantInfo, axisFormat, AxisFormat::NOT_YET_DEFINED, borrowData, tensorType,
+                     updateable, permuteOrderToSrc, transformManager) {}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const void* data, Zil_DataType_t dataType,
+                               Zil_DataType_t unquantizedDataType, bool quantizable,
+                               const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                               AxisFormat srcAxisFormat, bool borrowData,
+                               const std::vector<uint32_t>& permuteOrderToSrc,
+                               const TransformManagerPtr& transformManager)
+    : IrStaticTensor(name, dims, dataSize, data, dataType, unquantizedDataType, quantizable,
+                     quantInfo, axisFormat, srcAxisFormat, borrowData, IR_TENSOR_TYPE_STATIC, false,
+                     permuteOrderToSrc, transformManager) {}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const ExternalDataInfo& extDataInfo,
+                               Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType,
+                               bool quantizable, const IrQuantizationInfo& quantInfo,
+                               AxisFormat axisFormat, AxisFormat srcAxisFormat, bool borrowData,
+                               const std::vector<uint32_t>& permuteOrderToSrc,
+                               const TransformManagerPtr& transformManager)
+    : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
+               srcAxisFormat, IR_TENSOR_TYPE_STATIC, false, permuteOrderToSrc),
+      dataSize_(dataSize),
+      extDataInfo_(extDataInfo),
+      transformManager_(transformManager) {
+  storage_.borrowed = borrowData;
+  storage_.loaded = false;
+}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                               uint32_t dataSize, const ExternalDataInfo& extDataInfo,
+                               Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType,
+                               bool quantizable, const IrQuantizationInfo& quantInfo,
+                               AxisFormat axisFormat, AxisFormat srcAxisFormat, bool borrowData,
+                               IrTensorType tensorType, bool updateable)
+    : IrStaticTensor(name, dims, dataSize, extDataInfo, dataType, unquantizedDataType, quantizable,
+                     quantInfo, axisFormat, srcAxisFormat, borrowData, {}, nullptr) {
+  setTensorType(tensorType);
+  setUpdateable(updateable);
+}
+
+IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<int32_t>& values,
+                               AxisFormat axisFormat, AxisFormat srcAxisFormat,
+                               IrTensorType tensorType,
+                               const std::vector<uint32_t>& permuteOrderToSrc)
+    : IrStaticTensor(name, {static_cast<uint32_t>(values.size())}, int32ValuesByteSize(values),
+                     values.data(), ZIL_DATATYPE_UINT_32, axisFormat, srcAxisFormat, false,
+                     tensorType, permuteOrderToSrc) {}
+
+IrStaticTensor::~IrStaticTensor() = default;
+
+void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAlive keepAlive,
+                                     bool checkDims) {
+  if (checkDims && data != nullptr && dims().empty() && dataSize_ != 0) {
+    std::ostringstream msg;
+    msg << "IrStaticTensor: IrStaticTensor (" << name() << ") must specify correct dims!";
+    throw std::invalid_argument(msg.str());
+  }
+  storage_.borrowed = borrowData;
+  if (borrowData) {
+    storage_.data = static_cast<const uint8_t*>(data);
+    keepAlive_ = std::move(keepAlive);
+  } else {
+    storage_.owned = makeBuffer(data, dataSize_);
+    storage_.data = storage_.owned.get();
+  }
+}
+
+// ---- reading ----
+
+const uint8_t* IrStaticTensor::ensureData() const {
+  if (storage_.loaded) return storage_.data;
+  const uint64_t loadedBytes = loadedExternalByteCount(extDataInfo_, dataType());
+  if (loadedBytes != dataSize_) {
+    std::ostringstream msg;
+    msg << "ensureData: External data of tensor " << name() << " hold " << loadedBytes
+        << " bytes once loaded, but the tensor's data size is " << dataSize_;
+    throw std::runtime_error(msg.str());
+  }
+  storage_.owned = loadExternalData(extDataInfo_, dataType());
+  storage_.data = storage_.owned.get();
+  storage_.borrowed = false;
+  storage_.loaded = true;
+  storage_.hash.reset();
+  return storage_.data;
+}
+
+std::span<const uint8_t> IrStaticTensor::dataView() const {
+  const uint8_t* data = ensureData();
+  if (data == nullptr) return {};
+  return {data, dataSize_};
+}
+
+const uint8_t* IrStaticTensor::elementAt(uint64_t flatIndex, uint64_t count, size_t width) const {
+  if (flatIndex < count) {
+    const auto bytes = dataView();
+    if (flatIndex < bytes.size() / width) return bytes.data() + flatIndex * width;
+  }
+  throw std::out_of_range("Index out of bounds for IrStaticTensor");
+}
+
+uint32_t IrStaticTensor::getElement2d(uint32_t row, uint32_t column) const {
+  const auto& d = dims();
+  if (d.size() != 2 || row >= d[0] || column >= d[1]) {
+    throw std::out_of_range("Index out of bounds for IrStaticTensor");
+  }
+  const uint64_t count = static_cast<uint64_t>(d[0]) * d[1];
+  uint32_t value;
+  std::memcpy(&value, elementAt(static_cast<uint64_t>(row) * d[1] + column, count, sizeof value),
+              sizeof value);
+  return value;
+}
+
+// ---- changing the data ----
+
+void IrStaticTensor::markDataChanged() {
+  storage_.loaded = true;
+  storage_.hash.reset();
+  extDataInfo_.path.clear();
+  extDataInfo_.length = 0;
+}
+
+void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
+  // The new buffer is complete before the old one (or the owner of a borrowed one) goes.
+  storage_.owned = std::move(buffer);
+  storage_.data = storage_.owned.get();
+  storage_.borrowed = false;
+  keepAlive_.reset();
+  markDataChanged();
+}
+
+void IrStaticTensor::setData(uint8_t* newData) { setData(std::unique_ptr<uint8_t[]>(newData)); }
+
+void IrStaticTensor::setData(std::unique_ptr<uint8_t[]> newData) {
+  if (newData.get() == storage_.data) {
+    (void)newData.release();  // already the tensor's buffer (or both empty)
+    return;
+  }
+  installOwned(std::move(newData));
+}
+
+void IrStaticTensor::copyData(const void* source, uint32_t size) {
+  auto buffer = makeBuffer(source, size);
+  dataSize_ = size;
+  installOwned(std::move(buffer));
+}
+
+void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwnership) {
+  if (size != dataSize_) {
+    std::ostringstream msg;
+    msg << "updateData: Data sizes do not match; existing data size: " << dataSize_
+        << " provided data size: " << size << "\n";
+    throw std::invalid_argument(msg.str());
+  }
+  const auto* source = static_cast<const uint8_t*>(newData);
+  if (takeOwnership) {
+    if (source == storage_.data) return;
+    installOwned(std::unique_ptr<uint8_t[]>(const_cast<uint8_t*>(source)));
+    return;
+  }
+  // A borrowed buffer is never written, and an unloaded or missing buffer cannot be: the bytes
+  // go into a fresh buffer of the tensor's own.
+  if (storage_.borrowed || !storage_.owned) {
+    installOwned(makeBuffer(source, size));
+    return;
+  }
+  if (source == nullptr || source == storage_.data || size == 0) return;
+  uint8_t* target = storage_.owned.get();
+  const bool overlaps = source < target + size && target < source + size;
+  if (overlaps) {
+    installOwned(makeBuffer(source, size));
+    return;
+  }
+  zil::os::boundedMemcpy(target, size, source, size);
+  markDataChanged();
+}
+
+// ---- hashing ----
+
+uint64_t IrStaticTensor::staticTensorHash() const {
+  if (extDataInfo_.isComplete()) {
+    std::ostringstream key;
+    key << name() << " " << extDataInfo_.offset << " " << extDataInfo_.length << " ";
+    for (uint64_t dim : extDataInfo_.dims) key << dim << " ";
+    key << hashKeyDataTypeName(extDataInfo_.dataType);
+    return std::hash<std::string>{}(key.str());
+  }
+  uint64_t hash = kFnvOffsetBasis;
+  if (storage_.data != nullptr) {
+    for (uint32_t i = 0; i < dataSize_; ++i) {
+      hash *= kFnvPrime;
+      hash ^= storage_.data[i];
+    }
+  }
+  return hash;
+}
+
+uint64_t IrStaticTensor::hashData() const {
+  if (!storage_.hash) storage_.hash = staticTensorHash();
+  return *storage_.hash;
+}
+
+uint64_t staticTensorHash(const IrStaticTensor& tensor) { return tensor.staticTensorHash(); }
+
+}  // namespace modeltools

@@ -1,0 +1,237 @@
+// A tensor of the IR graph: a named value with a shape, data types, layouts, a role in the
+// graph, quantization, a sparse description and links to the op that produces it and the ops
+// that consume it. Graphs, ops, the translator and the Python layer share tensors through
+// std::shared_ptr; constant tensors derive from it (ir/IrStaticTensor.hpp).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ir/IrEnums.hpp"
+#include "ir/IrQuantizationInfo.hpp"
+#include "ir/IrSparseParams.hpp"
+#include "ir/IrTensorShape.hpp"
+#include "ir/ZilTypes.hpp"
+
+namespace modeltools {
+
+namespace ops {
+class IrOp;
+}
+
+// The fixed-point types of 4 to 32 bits (the 2-bit ones do not count).
+bool isFixedPointDataType(Zil_DataType_t dataType);
+// INT_8 to INT_64, UINT_8 to UINT_64 and BOOL_8.
+bool isIntegralDataType(Zil_DataType_t dataType);
+
+class IrTensor {
+ public:
+  using OpPtr = std::shared_ptr<ops::IrOp>;
+  // Consumers ordered by the address of the op object, without duplicates.
+  using ConsumerSet = std::set<OpPtr>;
+
+  // Every constructor takes a fresh id from the process-wide counter and starts without producer
+  // or consumers. Unless a form takes them: the unquantized data type is the data type, the
+  // tensor is quantizable exactly when the data type is ZIL_DATATYPE_FLOAT_32, the quantization
+  // and sparse description are the defaults and the tensor is not updateable. Forms taking a
+  // quantization store the given quantizable flag and unquantized data type, then apply the
+  // quantization with setQInfo when its kind is defined (which may reject the combination).
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           AxisFormat axisFormat, AxisFormat srcAxisFormat, IrTensorType tensorType,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  // Source axis format NOT_YET_DEFINED.
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           AxisFormat axisFormat, IrTensorType tensorType,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  // The shape is copied with its dynamic axes.
+  IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+           AxisFormat axisFormat, AxisFormat srcAxisFormat, IrTensorType tensorType,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const std::vector<uint32_t>& permuteOrderToSrc);
+  // Quantizable still follows the data type.
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const std::vector<uint32_t>& permuteOrderToSrc);
+  // Source axis format NOT_YET_DEFINED.
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, IrTensorType tensorType,
+           bool updateable, const std::vector<uint32_t>& permuteOrderToSrc);
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, IrTensorType tensorType,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const std::vector<uint32_t>& permuteOrderToSrc);
+  // The fullest form.
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, bool updateable,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, const OpPtr& producer,
+           Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const std::vector<uint32_t>& permuteOrderToSrc);
+  // The form ops use for their output tensors; no permute order.
+  IrTensor(const std::string& name, const IrTensorShape& shape, const OpPtr& producer,
+           Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType);
+  // With a sparse description: a hybrid COO layout keeps its counts, any other defined layout
+  // gets counts 1 and 1, and an undefined layout stays the default description.
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const IrSparseParamsInfo& sparseParams, bool updateable,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  IrTensor(const std::string& name, const std::vector<uint32_t>& dims, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable,
+           const IrQuantizationInfo& quantInfo, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+           IrTensorType tensorType, const IrSparseParamsInfo& sparseParams,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+
+  IrTensor(const IrTensor&) = default;
+  IrTensor& operator=(const IrTensor&) = default;
+  virtual ~IrTensor();
+
+  virtual bool isStatic() const { return false; }
+
+  uint32_t id() const { return id_; }
+  void setId(uint32_t id) { id_ = id; }
+  const std::string& name() const { return name_; }
+  // Also takes a fresh id from the counter.
+  void setName(const std::string& name);
+
+  const std::vector<uint32_t>& dims() const { return shape_.dims(); }
+  const IrTensorShape& shape() const { return shape_; }
+  // The given extents without dynamic axes.
+  void setShape(const std::vector<uint32_t>& dims);
+  void setShape(const IrTensorShape& shape) { shape_ = shape; }
+
+  Zil_DataType_t dataType() const { return dataType_; }
+  void setDataType(Zil_DataType_t dataType) { dataType_ = dataType; }
+  Zil_DataType_t unquantizedDataType() const { return unquantizedDataType_; }
+  AxisFormat axisFormat() const { return axisFormat_; }
+  void setAxisFormat(AxisFormat axisFormat) { axisFormat_ = axisFormat; }
+  AxisFormat srcAxisFormat() const { return srcAxisFormat_; }
+  // An IrTensorType value, or one of the runtime's optional roles 11, 12 and 13.
+  IrTensorType getTensorType() const { return tensorType_; }
+  void setTensorType(IrTensorType tensorType) { tensorType_ = tensorType; }
+  bool isQuantizable() const { return quantizable_; }
+  bool isUpdateable() const { return updateable_; }
+  void setUpdateable(bool updateable) { updateable_ = updateable; }
+  IrQuantizationInfo& getEncoding() { return quantInfo_; }
+  const IrQuantizationInfo& getEncoding() const { return quantInfo_; }
+  IrSparseParamsInfo& getSparseParams() { return sparseParams_; }
+  const IrSparseParamsInfo& getSparseParams() const { return sparseParams_; }
+
+  void setPermuteOrderToSrc(const std::vector<uint32_t>& order) { permuteOrderToSrc_ = order; }
+  // The order that permutes the tensor's axes back to the source layout (new axis i = old axis
+  // order[i]): the explicit order when one is set, else derived from the two axis formats;
+  // empty when none can be derived.
+  std::vector<uint32_t> getPermuteOrderToSrc() const;
+
+  const OpPtr& getProducer() const { return producer_; }
+  void setProducer(const OpPtr& op) { producer_ = op; }
+  void resetProducer() { producer_.reset(); }
+  const ConsumerSet& getConsumers() const { return consumers_; }
+  // Nothing when op is already a consumer; std::runtime_error "addConsumer: Invalid op" for an
+  // empty pointer.
+  void addConsumer(const OpPtr& op);
+  // std::invalid_argument "removeConsumer: Op <op> is not a consumer of tensor <tensor>" when op
+  // is not a consumer; std::runtime_error "removeConsumer: Invalid op" for an empty pointer.
+  // (A template so that this header needs only a declaration of the op class.)
+  template <class Op>
+  void removeConsumer(const std::shared_ptr<Op>& op) {
+    if (!op) throw std::runtime_error("removeConsumer: Invalid op");
+    if (consumers_.erase(op) == 0) throwNotAConsumer(op->getName());
+  }
+
+  bool isAppWriteTensor() const { return tensorType_ == 0; }
+  bool isAppReadTensor() const { return tensorType_ == 1; }
+  bool isAppReadWriteTensor() const { return tensorType_ == 2; }
+  bool isNativeTensor() const { return tensorType_ == 3; }
+  bool isNullTensor() const { return tensorType_ == 5; }
+  bool isUndefinedTensor() const { return tensorType_ == 0x7fffffff; }
+  bool isOptionalAppWriteTensor() const { return tensorType_ == 11; }
+  bool isOptionalAppReadTensor() const { return tensorType_ == 12; }
+  bool isOptionalAppReadWriteTensor() const { return tensorType_ == 13; }
+  // The runtime's tensor type for the role and the updateable flag.
+  Zil_TensorType_t getZilTensorType() const;
+
+  // Sizes. Each refuses a shape with dynamic axes (std::invalid_argument) and raises
+  // std::overflow_error when a result does not fit in 32 bits. A rank-0 tensor has 0 elements
+  // and no strides.
+  uint32_t elements() const;
+  // Row-major element strides.
+  std::vector<uint32_t> strides() const;
+  // strides() times the whole-byte element size (sub-byte types count one byte).
+  std::vector<uint32_t> byteStrides() const;
+  // elements() times the whole-byte element size.
+  uint32_t size() const;
+
+  // Sets the data type and the quantization together; std::invalid_argument when they do not
+  // fit the tensor's quantizable flag. The tensor is unchanged on failure.
+  void setQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quantInfo);
+  // false clears the flag and the quantization kind; true requires ZIL_DATATYPE_FLOAT_32.
+  void setQuantizable(bool quantizable);
+  // A fixed-point type of 4 to 32 bits with a defined quantization kind.
+  bool isQuantized() const;
+  // Back to a default quantization.
+  void resetEncoding();
+  // Marks a float tensor whose quantization was overridden to stay float; the data type must be
+  // ZIL_DATATYPE_FLOAT_16 or ZIL_DATATYPE_FLOAT_32 (checked before anything changes).
+  void setFloatQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quantInfo);
+  // Writes is_fixed_point of the active scale/offset encodings and marks the quantization
+  // overridden.
+  void setOverriddenFixedPoint(bool isFixedPoint);
+  bool isOverriddenFloat() const;
+
+ private:
+  struct Init {};
+  IrTensor(Init, const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+           Zil_DataType_t unquantizedDataType, bool quantizable, AxisFormat axisFormat,
+           AxisFormat srcAxisFormat, IrTensorType tensorType, bool updateable,
+           const std::vector<uint32_t>& permuteOrderToSrc);
+  void applyQuantInfo(const IrQuantizationInfo& quantInfo);
+  [[noreturn]] void throwNotAConsumer(const std::string& opName) const;
+  // Product of the extents after the axis, per axis; checks the shape first (prefix names the
+  // operation in messages).
+  std::vector<uint32_t> stridesFor(const char* operation, uint64_t elementBytes) const;
+  uint64_t checkedElements(const char* operation) const;
+
+  uint32_t id_;
+  std::string name_;
+  OpPtr producer_;
+  ConsumerSet consumers_;
+  IrTensorShape shape_;
+  Zil_DataType_t dataType_;
+  Zil_DataType_t unquantizedDataType_;
+  AxisFormat axisFormat_;
+  AxisFormat srcAxisFormat_;
+  IrTensorType tensorType_;
+  bool quantizable_;
+  IrQuantizationInfo quantInfo_;
+  IrSparseParamsInfo sparseParams_;
+  bool updateable_;
+  std::vector<uint32_t> permuteOrderToSrc_;
+};
+
+// Equal names, data types, shapes, quantizable and updateable flags, quantization and sparse
+// layout; static tensors also need equal data (loading external data). Ids, links, layouts,
+// roles and permute orders take no part. A plain tensor never equals a static one.
+bool operator==(const IrTensor& a, const IrTensor& b);
+
+// Three lines (name and data types, shape, whether quantized), then the quantization.
+std::ostream& operator<<(std::ostream& out, const IrTensor& tensor);
+
+}  // namespace modeltools
