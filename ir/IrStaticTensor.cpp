@@ -293,13 +293,9 @@ void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwn
     installOwned(makeBuffer(source, size));
     return;
   }
+  // The current buffer as source changes nothing.
   if (source == nullptr || source == storage_.data || size == 0) return;
   uint8_t* target = storage_.owned.get();
-  const bool overlaps = source < target + size && target < source + size;
-  if (overlaps) {
-    installOwned(makeBuffer(source, size));
-    return;
-  }
   zil::os::boundedMemcpy(target, size, source, size);
   markDataChanged();
 }
