@@ -83,11 +83,12 @@ class TensorBuilder {
     m_data.resize(values.size() * sizeof(T));
     if (!values.empty()) std::memcpy(m_data.data(), values.data(), m_data.size());
     m_hasData = true;
-    if (!m_dataSize) m_dataSize = static_cast<uint32_t>(m_data.size());
+    if (!m_dataSizeSet) m_dataSize = static_cast<uint32_t>(m_data.size());
     return *this;
   }
   TensorBuilder& dataSize(uint32_t bytes) {
     m_dataSize = bytes;
+    m_dataSizeSet = true;
     return *this;
   }
 
@@ -100,7 +101,7 @@ class TensorBuilder {
     tensor.isDynamicDimensions = m_hasFlags ? const_cast<uint8_t*>(flagsStorage()) : nullptr;
     if (m_hasData) {
       tensor.clientBuf.data = const_cast<unsigned char*>(m_data.data());
-      tensor.clientBuf.dataSize = m_dataSize.value_or(0);
+      tensor.clientBuf.dataSize = m_dataSize;
     }
     return tensor;
   }
@@ -119,7 +120,8 @@ class TensorBuilder {
   bool m_hasFlags = false;
   std::vector<unsigned char> m_data;
   bool m_hasData = false;
-  std::optional<uint32_t> m_dataSize;
+  uint32_t m_dataSize = 0;
+  bool m_dataSizeSet = false;
 };
 
 // One op config: version 1, named "op", package "pkg". Tensors and parameters keep their order.
