@@ -124,6 +124,12 @@ class TensorBuilder {
   bool m_dataSizeSet = false;
 };
 
+// Shorthand for table rows.
+inline TensorBuilder t(uint32_t id, std::vector<uint32_t> dims,
+                       Zil_DataType_t dataType = ZIL_DATATYPE_FLOAT_32) {
+  return TensorBuilder(id, std::move(dims), dataType);
+}
+
 // One op config: version 1, named "op", package "pkg". Tensors and parameters keep their order.
 class OpConfigBuilder {
  public:

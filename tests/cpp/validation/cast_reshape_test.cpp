@@ -6,11 +6,6 @@ namespace {
 
 const std::string kFailed = "Op specific validation failed.\n";
 
-TensorBuilder t(uint32_t id, std::vector<uint32_t> dims,
-                Zil_DataType_t dataType = ZIL_DATATYPE_FLOAT_32) {
-  return TensorBuilder(id, std::move(dims), dataType);
-}
-
 OpConfigBuilder castOf(TensorBuilder in, TensorBuilder out) {
   OpConfigBuilder config("Cast");
   config.input(in).output(out);

@@ -21,8 +21,6 @@ OpConfigBuilder castOf(TensorBuilder in, TensorBuilder out) {
   return opOf("Cast", std::move(in), std::move(out));
 }
 
-TensorBuilder t(uint32_t id, std::vector<uint32_t> dims) { return TensorBuilder(id, dims); }
-
 TEST_F(ValidationTest, WellFormedness) {
   expectCases({
       {"version 2 with a name", [] { return castOf(t(1, {2}), t(2, {2})).version(2); }, 3110,
@@ -246,8 +244,7 @@ TEST_F(ValidationTest, HandleLifecycle) {
   EXPECT_EQ(m_handle, nullptr);
 }
 
-// ---- The validation logger
-// -----------------------------------------------------------------------
+// ---- The validation logger ----------------------------------------------------------------------
 
 TEST_F(ValidationTest, LoggerCreationAndLevels) {
   EXPECT_EQ(setValidationLogLevel(m_handle, 3), 11002u);

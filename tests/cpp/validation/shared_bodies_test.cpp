@@ -8,11 +8,6 @@
 namespace validation_test {
 namespace {
 
-TensorBuilder t(uint32_t id, std::vector<uint32_t> dims,
-                Zil_DataType_t dataType = ZIL_DATATYPE_FLOAT_32) {
-  return TensorBuilder(id, std::move(dims), dataType);
-}
-
 OpConfigBuilder unary(TensorBuilder in, TensorBuilder out) {
   OpConfigBuilder config("Relu");
   config.input(in).output(out);
@@ -272,6 +267,33 @@ const std::vector<uint32_t> kNoPads{0, 0, 0, 0, 0, 0};
 const std::string kPoolPassTail =
     "Validating Output[0] of ID 2.\nValidating tensor 1 and 2 have the same Datatype.\n";
 
+TensorBuilder tensorU32(std::vector<uint32_t> dims, const std::vector<uint32_t>& values) {
+  return TensorBuilder(4, std::move(dims), ZIL_DATATYPE_UINT_32).data(values);
+}
+
+// A passing "PoolAvg3d" config whose parameter `name` is added by `add` instead (in its place).
+OpConfigBuilder pool3dReplacing(const std::string& name,
+                                const std::function<void(OpConfigBuilder&)>& add) {
+  OpConfigBuilder config("PoolAvg3d");
+  config.input(t(1, {1, 8, 8, 8, 16})).output(t(2, {1, 4, 4, 4, 16}));
+  const std::pair<const char*, TensorBuilder> standard[] = {
+      {"filter_size", tensorU32({3}, {2, 2, 2})},
+      {"stride", tensorU32({3}, {2, 2, 2})},
+      {"pad_amount", tensorU32({3, 2}, kNoPads)}};
+  for (const auto& [paramName, tensor] : standard) {
+    if (name == paramName) {
+      add(config);
+    } else {
+      config.tensorParam(paramName, tensor);
+    }
+  }
+  return config;
+}
+
+OpConfigBuilder pool3dReplacing(const std::string& name, const TensorBuilder& tensor) {
+  return pool3dReplacing(name, [&](OpConfigBuilder& config) { config.tensorParam(name, tensor); });
+}
+
 TEST_F(ValidationTest, Pool3dBody) {
   const char* avg = "PoolAvg3d";
   const char* max = "PoolMax3d";
@@ -350,108 +372,63 @@ TEST_F(ValidationTest, Pool3dBody) {
            },
            3110, "Validating Param[3]: rounding_mode.\nParam[3] has incorrect Datatype 0x32.\n"},
           {"filter of two values",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParamU32("filter_size", {2}, {2, 2})
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("filter_size", tensorU32({2}, {2, 2}));
            },
            3110,
            "Validating Param[0]: filter_size.\n"
            "Incorrect Filter Size dimension at index 0. Expected 3 but got 2.\n"},
           {"filter buffer shorter than its shape",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParam("filter_size", TensorBuilder(4, {3}, ZIL_DATATYPE_UINT_32)
-                                                 .data<uint32_t>({2, 2, 2})
-                                                 .dataSize(8))
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("filter_size", tensorU32({3}, {2, 2, 2}).dataSize(8));
            },
            3110,
            "Validating Param[0]: filter_size.\n"
            "Tensor 4 has 8 bytes of data but its dimensions need 12.\n"},
           {"filter given as a scalar",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .scalarU32("filter_size", 2)
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("filter_size", [](OpConfigBuilder& config) {
+               config.scalarU32("filter_size", 2);
+             });
            },
            3110,
            "Validating Param[0]: filter_size.\n"
            "Param filter_size expected to be tensor but is of type 0x0.\n"},
           {"filter of type NULL",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParam("filter_size", TensorBuilder(4, {3}, ZIL_DATATYPE_UINT_32)
-                                                 .type(ZIL_TENSOR_TYPE_NULL)
-                                                 .data<uint32_t>({2, 2, 2}))
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("filter_size",
+                                    tensorU32({3}, {2, 2, 2}).type(ZIL_TENSOR_TYPE_NULL));
            },
            3110, "Validating Param[0]: filter_size.\nParam 0 is null but is mandatory.\n"},
           {"filter of signed integers",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParam("filter_size",
-                              TensorBuilder(4, {3}, ZIL_DATATYPE_INT_32).data<int32_t>({2, 2, 2}))
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("filter_size",
+                                    tensorU32({3}, {2, 2, 2}).dataType(ZIL_DATATYPE_INT_32));
            },
            3110, "Validating Param[0]: filter_size.\nParam[0] has incorrect Datatype 0x32.\n"},
           {"stride of four values",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParamU32("filter_size", {3}, two)
-                 .tensorParamU32("stride", {4}, {2, 2, 2, 2})
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads);
+           [] {
+             return pool3dReplacing("stride", tensorU32({4}, {2, 2, 2, 2}));
            },
            3110,
            "Validating Param[1]: stride.\n"
            "Incorrect Stride dimension at index 0. Expected 3 but got 4.\n"},
           {"stride missing",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParamU32("filter_size", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 2}, kNoPads)
+           [] {
+             return pool3dReplacing("stride", [](OpConfigBuilder&) {})
                  .scalarU32("rounding_mode", 0);
            },
            3110, "Received NULL for mandatory Param at index 1.\n"},
           {"pad amount rows",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParamU32("filter_size", {3}, two)
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {2, 2}, {0, 0, 0, 0});
+           [] {
+             return pool3dReplacing("pad_amount", tensorU32({2, 2}, {0, 0, 0, 0}));
            },
            3110,
            "Validating Param[2]: pad_amount.\n"
            "Incorrect Pad Amount dimension at index 0. Expected 3 but got 2.\n"},
           {"pad amount columns",
-           [=] {
-             OpConfigBuilder config(avg);
-             return config.input(t(1, in))
-                 .output(t(2, out))
-                 .tensorParamU32("filter_size", {3}, two)
-                 .tensorParamU32("stride", {3}, two)
-                 .tensorParamU32("pad_amount", {3, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+           [] {
+             return pool3dReplacing("pad_amount", tensorU32({3, 3}, std::vector<uint32_t>(9, 0)));
            },
            3110,
            "Validating Param[2]: pad_amount.\n"

@@ -37,11 +37,6 @@ ValidationStatus validateToyOpConfig(const Zil_OpConfig_t* opConfig) {
   return v.result();
 }
 
-TensorBuilder t(uint32_t id, std::vector<uint32_t> dims,
-                Zil_DataType_t dataType = ZIL_DATATYPE_FLOAT_32) {
-  return TensorBuilder(id, std::move(dims), dataType);
-}
-
 OpConfigBuilder toy(TensorBuilder in, TensorBuilder out) {
   OpConfigBuilder config("Toy");
   config.input(in).output(out).scalarU32("axis", 1);

@@ -203,8 +203,7 @@ ValidationStatus validateTensorCommon(const Zil_Tensor_t* tensor) {
   return kValidationSuccess;
 }
 
-// ---- Entry points
-// -----------------------------------------------------------------------------------
+// ---- Entry points -------------------------------------------------------------------------------
 
 void createOpConfigValidator(OpConfigValidatorHandle& handle) {
   handle = std::make_unique<OpConfigValidator>();

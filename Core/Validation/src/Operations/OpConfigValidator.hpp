@@ -51,8 +51,7 @@ std::unique_ptr<OpConfigValidator::ValidatorMap> buildBuiltinValidatorMap();
 // The common tensor rules: 0, or 3110 after the message of the first broken rule.
 ValidationStatus validateTensorCommon(const Zil_Tensor_t* tensor);
 
-// ---- Entry points on the caller's owning handle
-// ----------------------------------------------------
+// ---- Entry points on the caller's owning handle -------------------------------------------------
 using OpConfigValidatorHandle = std::unique_ptr<OpConfigValidator>;
 
 void createOpConfigValidator(OpConfigValidatorHandle& handle);

@@ -76,8 +76,7 @@ uint8_t dynamicFlag(const Zil_Tensor_t* tensor, uint32_t index) {
 
 ValidatorSteps::ValidatorSteps(const Zil_OpConfig_t* opConfig) : m_opConfig(opConfig) {}
 
-// ---- Safe readers
-// ---------------------------------------------------------------------------------
+// ---- Safe readers -------------------------------------------------------------------------------
 
 uint32_t ValidatorSteps::numInputs() const {
   return m_opConfig != nullptr && m_opConfig->version == ZIL_OP_CONFIG_VERSION_1
@@ -159,8 +158,7 @@ const Zil_Tensor_t* ValidatorSteps::sectionTensor(uint32_t position) const {
   }
 }
 
-// ---- Internals
-// ------------------------------------------------------------------------------------
+// ---- Internals ----------------------------------------------------------------------------------
 
 void ValidatorSteps::fold(ValidationStatus status) {
   if (status != kValidationSuccess && ok()) m_status = status;
@@ -184,6 +182,23 @@ bool ValidatorSteps::given(const Zil_Tensor_t* tensor) {
   return false;
 }
 
+void ValidatorSteps::nextItem() {
+  ValidationContext& context = ValidationContext::instance();
+  context.incrementIndex();
+  context.clearMessage();
+}
+
+ValidatorSteps& ValidatorSteps::absentItem() {
+  m_tensor = nullptr;
+  m_param = nullptr;
+  m_present = false;
+  return *this;
+}
+
+const Zil_Param_t* ValidatorSteps::findParam(const char* name) const {
+  return m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
+}
+
 void ValidatorSteps::announceTensor(const Zil_Tensor_t* tensor) {
   m_tensor = tensor;
   m_param = nullptr;
@@ -201,8 +216,7 @@ void ValidatorSteps::announceParam(const Zil_Param_t* param) {
                        static_cast<int>(index()), printable(param->name));
 }
 
-// ---- 1. Op type
-// -----------------------------------------------------------------------------------
+// ---- 1. Op type ---------------------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::opType(const char* expected) {
   if (!ok()) return *this;
@@ -215,8 +229,7 @@ ValidatorSteps& ValidatorSteps::opType(const char* expected) {
   return *this;
 }
 
-// ---- 2. Sections and 3. counts
-// --------------------------------------------------------------------
+// ---- 2. Sections and 3. counts ------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::section(ValidationSection section) {
   if (!ok()) return *this;
@@ -260,14 +273,11 @@ ValidatorSteps& ValidatorSteps::countIn(std::initializer_list<uint32_t> allowed)
   return check(listed, textsOf(m_section).wrongCount, found);
 }
 
-// ---- 4./5. Tensors
-// --------------------------------------------------------------------------------
+// ---- 4./5. Tensors ------------------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::mandatory(uint32_t position) {
   if (!ok()) return *this;
-  ValidationContext& context = ValidationContext::instance();
-  context.incrementIndex();
-  context.clearMessage();
+  nextItem();
   const Zil_Tensor_t* tensor = sectionTensor(position);
   if (tensor == nullptr) {
     error(protocol_text::kReceivedNullMandatory, sectionName(), index());
@@ -283,21 +293,13 @@ ValidatorSteps& ValidatorSteps::mandatory(uint32_t position) {
 ValidatorSteps& ValidatorSteps::optional(uint32_t position) {
   if (!ok()) return *this;
   const Zil_Tensor_t* tensor = sectionTensor(position);
-  if (!isPresent(tensor)) {
-    m_tensor = nullptr;
-    m_param = nullptr;
-    m_present = false;
-    return *this;
-  }
-  ValidationContext& context = ValidationContext::instance();
-  context.incrementIndex();
-  context.clearMessage();
+  if (!isPresent(tensor)) return absentItem();
+  nextItem();
   announceTensor(tensor);
   return *this;
 }
 
-// ---- 6./7. Rank and data type
-// ---------------------------------------------------------------------
+// ---- 6./7. Rank and data type -------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::rankBetween(uint32_t low, uint32_t high) {
   if (!runs() || !given(m_tensor)) return *this;
@@ -330,18 +332,14 @@ ValidatorSteps& ValidatorSteps::dataTypeWarning(std::initializer_list<Zil_DataTy
   return *this;
 }
 
-// ---- 8. Parameters
-// --------------------------------------------------------------------------------
+// ---- 8. Parameters ------------------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::mandatoryParam(const char* name) {
   if (!ok()) return *this;
-  ValidationContext& context = ValidationContext::instance();
-  context.incrementIndex();
-  context.clearMessage();
-  const Zil_Param_t* param = m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
+  nextItem();
+  const Zil_Param_t* param = findParam(name);
   if (param == nullptr) {
-    m_tensor = nullptr;
-    m_param = nullptr;
+    absentItem();
     error(protocol_text::kReceivedNullMandatory, sectionName(), index());
     return *this;
   }
@@ -351,16 +349,9 @@ ValidatorSteps& ValidatorSteps::mandatoryParam(const char* name) {
 
 ValidatorSteps& ValidatorSteps::optionalParam(const char* name) {
   if (!ok()) return *this;
-  const Zil_Param_t* param = m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
-  if (param == nullptr) {
-    m_tensor = nullptr;
-    m_param = nullptr;
-    m_present = false;
-    return *this;
-  }
-  ValidationContext& context = ValidationContext::instance();
-  context.incrementIndex();
-  context.clearMessage();
+  const Zil_Param_t* param = findParam(name);
+  if (param == nullptr) return absentItem();
+  nextItem();
   announceParam(param);
   return *this;
 }
@@ -428,15 +419,13 @@ ValidatorSteps& ValidatorSteps::floatValue(float checked, bool valid) {
   return value(valid && !std::isnan(checked), floatToPrintableInt(checked));
 }
 
-// ---- 9. Found params
-// ------------------------------------------------------------------------------
+// ---- 9. Found params ----------------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::foundParams() {
   return check(m_paramsFound == numParams(), kFoundParams, m_paramsFound, numParams());
 }
 
-// ---- 10./11. Pairs of tensors
-// ---------------------------------------------------------------------
+// ---- 10./11. Pairs of tensors -------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::sameDataType(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
   if (!ok() || !given(a) || !given(b)) return *this;
@@ -484,8 +473,7 @@ ValidatorSteps& ValidatorSteps::sameShape(const Zil_Tensor_t* a, const Zil_Tenso
   return *this;
 }
 
-// ---- 12. Output dimensions
-// ------------------------------------------------------------------------
+// ---- 12. Output dimensions ----------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::outputDimension(const Zil_Tensor_t* output, uint32_t index,
                                                 uint32_t expected, bool sourceDynamic,
@@ -513,8 +501,7 @@ ValidatorSteps& ValidatorSteps::staticDimension(const Zil_Tensor_t* tensor, uint
   return check(!isDynamicDimension(tensor, index), kExpectedStatic, static_cast<int>(index));
 }
 
-// ---- Validator-specific rules
-// ---------------------------------------------------------------------
+// ---- Validator-specific rules -------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::check(bool condition, const char* format, ...) {
   if (!ok() || condition) return *this;

@@ -156,6 +156,11 @@ class ValidatorSteps {
   void fold(ValidationStatus status);
   void errorV(const char* format, va_list args);
   void error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Starts the next item of the section: index + 1 and a cleared message.
+  void nextItem();
+  // Makes the current item absent.
+  ValidatorSteps& absentItem();
+  const Zil_Param_t* findParam(const char* name) const;
   void announceTensor(const Zil_Tensor_t* tensor);
   void announceParam(const Zil_Param_t* param);
   const Zil_Tensor_t* sectionTensor(uint32_t position) const;
