@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ir/IrTensor.hpp"
 #include "platform/EnumNames.hpp"
 
 namespace modeltools {
@@ -78,9 +79,9 @@ void takeOrReset(T& dst, U&& src, bool active) {
 }  // namespace
 
 bool tensorsEqual(const std::shared_ptr<IrTensor>& a, const std::shared_ptr<IrTensor>& b) {
-  // Identity (both empty or one object) only; the tensor module provides the deep comparison
-  // of two distinct tensors.
-  return a == b;
+  if (a == b) return true;  // both empty, or one object
+  if (!a || !b) return false;
+  return *a == *b;
 }
 
 // ---- IrArrayOfEncodingInfo ----

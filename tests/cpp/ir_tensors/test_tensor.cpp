@@ -463,6 +463,30 @@ TEST(TensorEquality, PlainTensorNeverEqualsStaticOne) {
   EXPECT_NE(s, t);
 }
 
+TEST(TensorEquality, ArrayOfIndexTensorsCompareByContent) {
+  auto index = [](const std::string& name) {
+    return std::make_shared<IrTensor>(name, Dims{4}, ZIL_DATATYPE_UINT_8, kNyd, kNyd,
+                                      IR_TENSOR_TYPE_STATIC, Dims{});
+  };
+  IrArrayOfEncodingInfo a;
+  a.vectorElements = {scaleOffset8()};
+  a.indexTensor = index("idx");
+  IrArrayOfEncodingInfo b = a;
+  b.indexTensor = index("idx");  // a distinct but equal tensor
+  EXPECT_EQ(a, b);
+  b.indexTensor = index("other");
+  EXPECT_NE(a, b);
+
+  IrTensor ta = plain("t", {4}, ZIL_DATATYPE_FLOAT_32);
+  IrTensor tb = plain("t", {4}, ZIL_DATATYPE_FLOAT_32);
+  ta.setQInfo(ZIL_DATATYPE_FLOAT_32, IrQuantizationInfo(a));
+  tb.setQInfo(ZIL_DATATYPE_FLOAT_32, IrQuantizationInfo(b));
+  EXPECT_NE(ta, tb);
+  b.indexTensor = index("idx");
+  tb.setQInfo(ZIL_DATATYPE_FLOAT_32, IrQuantizationInfo(b));
+  EXPECT_EQ(ta, tb);
+}
+
 TEST(TensorPrint, ThreeLinesThenQuantization) {
   IrTensor t = plain("t", {1, 2}, ZIL_DATATYPE_FLOAT_32);
   t.setQInfo(ZIL_DATATYPE_UFIXED_POINT_8, scaleOffset8());
