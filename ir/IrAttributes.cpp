@@ -1,0 +1,145 @@
+#include "ir/IrAttributes.hpp"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "ir/IrStaticTensor.hpp"
+#include "platform/DataTypeUtils.hpp"
+
+namespace modeltools {
+
+void IrAttributes::assertAttrExists(const std::string& name) const {
+  if (!has(name)) {
+    std::stringstream message;
+    message << "assertAttrExists"
+            << ": "
+            << "Attribute: " << name << " not present.";
+    throw std::runtime_error(message.str());
+  }
+}
+
+const IrAttribute& IrAttributes::getAttribute(const std::string& name) const {
+  assertAttrExists(name);
+  return attributes.find(name)->second;
+}
+
+const IrAttribute& IrAttributes::getScalarAttr(const std::string& name,
+                                               Zil_DataType_t requested) const {
+  const IrAttribute& attribute = getAttribute(name);
+  if (attribute.getAttrType() != ZIL_PARAMTYPE_SCALAR) {
+    std::stringstream message;
+    message << "getAttr"
+            << ": "
+            << "Attribute " << name << " is not a scalar type";
+    throw std::runtime_error(message.str());
+  }
+  if (attribute.getDataType() != requested) {
+    std::stringstream message;
+    message << "getAttr"
+            << ": "
+            << "Invalid requested type: " << dataTypeToEnumName(requested) << " for attr: " << name
+            << " with type: " << dataTypeToEnumName(attribute.getDataType());
+    throw std::runtime_error(message.str());
+  }
+  return attribute;
+}
+
+std::shared_ptr<IrStaticTensor> IrAttributes::getStaticTensor(const std::string& name) const {
+  const IrAttribute& attribute = getAttribute(name);
+  if (attribute.getAttrType() != ZIL_PARAMTYPE_TENSOR) {
+    std::stringstream message;
+    message << "getStaticTensor"
+            << ": "
+            << "Attribute " << name << " is not a tensor!";
+    throw std::runtime_error(message.str());
+  }
+  // A tensor attribute built from bare codes carries no tensor; callers rely on
+  // a tensor.
+  if (!attribute.getStaticTensor()) {
+    std::stringstream message;
+    message << "getStaticTensor"
+            << ": "
+            << "Attribute " << name << " holds no tensor!";
+    throw std::runtime_error(message.str());
+  }
+  return attribute.getStaticTensor();
+}
+
+std::string IrAttributes::getStaticTensorName(const std::string& name) const {
+  return getStaticTensor(name)->name();
+}
+
+std::vector<std::shared_ptr<IrStaticTensor>> IrAttributes::getStaticTensors() const {
+  std::vector<std::shared_ptr<IrStaticTensor>> tensors;
+  for (const auto& [name, attribute] : attributes) {
+    if (attribute.getAttrType() == ZIL_PARAMTYPE_TENSOR && attribute.getStaticTensor()) {
+      tensors.push_back(attribute.getStaticTensor());
+    }
+  }
+  return tensors;
+}
+
+std::vector<std::string> IrAttributes::listNames() const {
+  std::vector<std::string> names;
+  names.reserve(attributes.size());
+  for (const auto& entry : attributes) names.push_back(entry.first);
+  return names;
+}
+
+bool IrAttributes::isCoreAttr(const std::string& name) const {
+  return getAttribute(name).getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
+}
+
+bool IrAttributes::isSupplAttr(const std::string& name) const {
+  return getAttribute(name).getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL;
+}
+
+bool IrAttributes::isLegacyAttr(const std::string& name) const {
+  return getAttribute(name).getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_LEGACY;
+}
+
+void IrAttributes::add(const std::string& name, const std::shared_ptr<IrStaticTensor>& tensor,
+                       IrAttrUsageType usage) {
+  if (!tensor) {
+    std::stringstream message;
+    message << "add"
+            << ": "
+            << "Static tensor for attr " << name << " must not be empty";
+    throw std::invalid_argument(message.str());
+  }
+  addAttribute(name, IrAttribute(tensor, usage));
+}
+
+bool IrAttributes::addIfAbsent(const std::string& name,
+                               const std::shared_ptr<IrStaticTensor>& tensor,
+                               IrAttrUsageType usage) {
+  if (has(name)) return false;
+  add(name, tensor, usage);
+  return true;
+}
+
+void IrAttributes::addAttribute(const std::string& name, const IrAttribute& attribute) {
+  // Copy first: the attribute may be the very entry that is replaced.
+  attributes.insert_or_assign(name, IrAttribute(attribute));
+}
+
+void IrAttributes::remove(const std::string& name) {
+  if (attributes.erase(name) == 0) {
+    std::stringstream message;
+    message << "remove"
+            << ": "
+            << "Unable to remove attr" << name << ". Does not exist.";
+    throw std::invalid_argument(message.str());
+  }
+}
+
+bool IrAttributes::operator==(const IrAttributes& other) const {
+  if (attributes.size() != other.attributes.size()) return false;
+  for (const auto& [name, attribute] : attributes) {
+    auto found = other.attributes.find(name);
+    if (found == other.attributes.end() || attribute != found->second) return false;
+  }
+  return true;
+}
+
+}  // namespace modeltools
