@@ -1,0 +1,435 @@
+#include "ops/IrOp.hpp"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "ir/AxisOrder.hpp"
+#include "ir/IrStaticTensor.hpp"
+#include "ir/IrTensor.hpp"
+#include "ir/IrTensorUtils.hpp"
+
+namespace modeltools::ops {
+
+namespace {
+
+// Inserts value before index; -1 or the list's length appends.
+template <typename T>
+void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index) {
+  if (index == -1 || (index >= 0 && static_cast<size_t>(index) == list.size())) {
+    list.push_back(value);
+  } else if (index >= 0 && static_cast<size_t>(index) < list.size()) {
+    list.insert(list.begin() + index, value);
+  } else {
+    std::stringstream message;
+    message << "addAtIdx"
+            << ": "
+            << "Error adding val to op" << opName << ". Index to insert invalid " << index;
+    throw std::invalid_argument(message.str());
+  }
+}
+
+template <typename T>
+void rmAtIdx(const std::string& opName, std::vector<T>& list, uint32_t index) {
+  if (index >= list.size()) {
+    std::stringstream message;
+    message << "rmAtIdx"
+            << ": "
+            << "Error remove val to op" << opName << ". Index specified invalid " << index;
+    throw std::invalid_argument(message.str());
+  }
+  list.erase(list.begin() + index);
+}
+
+std::shared_ptr<IrTensor> lockWeakPtr(const std::string& opName,
+                                      const std::weak_ptr<IrTensor>& link) {
+  std::shared_ptr<IrTensor> tensor = link.lock();
+  if (!tensor) {
+    std::stringstream message;
+    message << "lockWeakPtr"
+            << ": "
+            << "Tensor pointer for Op " << opName << " not valid, unable to lock.";
+    throw std::runtime_error(message.str());
+  }
+  return tensor;
+}
+
+IrOp::TensorList lockAll(const std::string& opName,
+                         const std::vector<std::weak_ptr<IrTensor>>& links) {
+  IrOp::TensorList tensors;
+  tensors.reserve(links.size());
+  for (const auto& link : links) tensors.push_back(lockWeakPtr(opName, link));
+  return tensors;
+}
+
+void checkTensor(const char* method, const std::shared_ptr<IrTensor>& tensor) {
+  if (!tensor) {
+    std::stringstream message;
+    message << method << ": "
+            << "Invalid tensor";
+    throw std::invalid_argument(message.str());
+  }
+}
+
+void checkTensors(const char* method, const IrOp::TensorList& tensors) {
+  for (const auto& tensor : tensors) checkTensor(method, tensor);
+}
+
+bool holds(const std::weak_ptr<IrTensor>& link, const std::shared_ptr<IrTensor>& tensor) {
+  return link.lock() == tensor;
+}
+
+int32_t formatOf(const std::shared_ptr<IrTensor>& tensor) {
+  return static_cast<int32_t>(tensor->axisFormat());
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+IrOp::IrOp(const std::string& name, const std::string& type) : name(name), type(type) {}
+
+IrOp::IrOp(const std::string& name, const std::string& type,
+           const std::shared_ptr<IrAttributes>& attributes)
+    : name(name), type(type), attributes(attributes) {
+  if (!attributes) {
+    std::stringstream message;
+    message << "IrOp"
+            << ": "
+            << "Attributes of op " << name << " must not be empty";
+    throw std::invalid_argument(message.str());
+  }
+  if (attributes->has("quantizable")) {
+    const bool quantizable = attributes->getAttr<bool>("quantizable");
+    for (const auto& tensor : attributes->getStaticTensors()) tensor->setQuantizable(quantizable);
+  }
+}
+
+IrOp::IrOp(const std::string& name, const std::string& type,
+           const std::shared_ptr<IrAttributes>& attributes, const TensorList& inputs)
+    : IrOp(name, type, attributes) {
+  setInputTensors(inputs);
+}
+
+IrOp::IrOp(const std::string& name, const std::string& type,
+           const std::shared_ptr<IrAttributes>& attributes, const TensorList& inputs,
+           const TensorList& outputs)
+    : IrOp(name, type, attributes, inputs) {
+  checkTensors("IrOp", outputs);
+  // Virtual dispatch is not yet active here: these are the base
+  // addOutputTensor.
+  for (const auto& output : outputs) IrOp::addOutputTensor(output, -1);
+}
+
+IrOp::~IrOp() = default;
+
+const IrAttributes& IrOp::getAttrsOrEmpty() const {
+  static const IrAttributes emptyAttributes;
+  return attributes ? *attributes : emptyAttributes;
+}
+
+IrAttributes& IrOp::getOrCreateAttrs() {
+  if (!attributes) attributes = std::make_shared<IrAttributes>();
+  return *attributes;
+}
+
+// ---- Virtual operations: defaults ----
+
+uint64_t IrOp::macs(const AxisOrderPtr&) { return 0; }
+
+uint64_t IrOp::paramsCount(const AxisOrderPtr&) { return 0; }
+
+void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
+  checkTensor("addOutputTensor", tensor);
+  addAtIdx(name, outputs, std::weak_ptr<IrTensor>(tensor), index);
+}
+
+void IrOp::canonicalizeOp(uint32_t) { canonicalized = true; }
+
+std::vector<std::vector<uint32_t>> IrOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
+  std::vector<std::vector<uint32_t>> shapes;
+  for (const auto& input : getInputs()) {
+    if (input->shape().isDynamic()) {
+      std::stringstream message;
+      message << "inferOutputShapes"
+              << ": "
+              << "IrOp " << name << " of type " << type
+              << " has dynamic inputs. Use inferOutputTensorShapes instead.";
+      throw std::invalid_argument(message.str());
+    }
+    shapes.push_back(input->shape().dims());
+  }
+  return shapes;
+}
+
+std::vector<IrTensorShape> IrOp::inferOutputTensorShapes(const AxisOrderPtr& axisOrder,
+                                                         uint32_t numOutputs) {
+  for (const auto& input : getInputs()) {
+    if (input->shape().isDynamic()) {
+      std::stringstream message;
+      message << "inferOutputTensorShapes"
+              << ": "
+              << "Inputs with dynamic shape not supported for op type " << type
+              << ". Got Input tensor " << input->name() << " with shape " << input->shape()
+              << " for op " << name << "[" << type << "]"
+              << ".";
+      throw std::invalid_argument(message.str());
+    }
+  }
+  std::vector<IrTensorShape> shapes;
+  for (auto& dims : inferOutputShapes(axisOrder, numOutputs)) {
+    shapes.emplace_back(std::move(dims));
+  }
+  return shapes;
+}
+
+std::vector<Zil_DataType_t> IrOp::inferOutputDatatypes(uint32_t numOutputs) {
+  const TensorList inputs = getInputs();
+  if (inputs.empty()) return std::vector<Zil_DataType_t>(numOutputs, ZIL_DATATYPE_UNDEFINED);
+  return std::vector<Zil_DataType_t>(numOutputs, narrowInt64DataType(inputs[0]->dataType()));
+}
+
+std::vector<Zil_DataType_t> IrOp::getDefaultOutputDtypes(uint32_t numOutputs) {
+  const TensorList inputs = getInputs();
+  if (inputs.empty()) return std::vector<Zil_DataType_t>(numOutputs, ZIL_DATATYPE_UNDEFINED);
+  return std::vector<Zil_DataType_t>(numOutputs, inputs[0]->unquantizedDataType());
+}
+
+void IrOp::overrideDataAxisFormats(const AxisOrderPtr&) {}
+
+void IrOp::populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
+                                     const std::map<std::string, InputEncoding>& inputEncodings,
+                                     bool timeSeries) {
+  const TensorList outputTensors = getOutputs();
+  if (outputTensors.empty()) {
+    std::stringstream message;
+    message << "populateOutputAxisFormats"
+            << ": "
+            << "Cannot populate output axis format if outputs are not yet set";
+    throw std::runtime_error(message.str());
+  }
+  if (!axisOrder) {
+    std::stringstream message;
+    message << "populateOutputAxisFormats"
+            << ": "
+            << "Invalid axis order";
+    throw std::invalid_argument(message.str());
+  }
+  bool nontrivialEncoding = false;
+  bool timeSeriesEncoding = false;
+  for (const auto& entry : inputEncodings) {
+    nontrivialEncoding = nontrivialEncoding || entry.second == kInputEncodingNontrivial;
+    timeSeriesEncoding = timeSeriesEncoding || entry.second == kInputEncodingTimeSeries;
+  }
+  bool timeSeriesFlag = timeSeries;
+  for (const auto& output : outputTensors) {
+    const uint32_t rank = output->shape().rank();
+    if (nontrivialEncoding && (rank == 3 || rank == 4)) {
+      output->setAxisFormat(AxisFormat::NONTRIVIAL);
+      continue;
+    }
+    if (timeSeriesEncoding && rank == 3) timeSeriesFlag = true;
+    output->setAxisFormat(axisOrder->getDefaultAxisFormat(rank, timeSeriesFlag));
+  }
+}
+
+void IrOp::validateOp() {
+  auto fail = [](const char* detail) {
+    std::stringstream message;
+    message << "validateOp"
+            << ": " << detail;
+    throw std::invalid_argument(message.str());
+  };
+  if (name.empty()) fail("Unable to create IrOp with empty name!");
+  if (type != "input" && type != "constant") {
+    if (type.empty()) fail("Unable to create IrOp with empty operation type!");
+    if (getInputs().empty()) fail("Unable to create IrOp with no input tensor!");
+  }
+  if (getOutputs().empty()) fail("Unable to create IrOp with no output tensor!");
+}
+
+void IrOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
+  const std::vector<IrTensorShape> shapes = inferOutputTensorShapes(axisOrder, numOutputs);
+  const TensorList outputTensors = getOutputs();
+  if (outputTensors.size() != shapes.size()) {
+    std::stringstream message;
+    message << "resizeOp"
+            << ": "
+            << "Number of output tensors for op " << name
+            << " differs from the number of output shapes calculated for "
+               "resizing output "
+               "tensors.";
+    throw std::invalid_argument(message.str());
+  }
+  for (size_t i = 0; i < shapes.size(); ++i) outputTensors[i]->setShape(shapes[i]);
+}
+
+// ---- Tensor links ----
+
+IrOp::TensorList IrOp::getInputs() const { return lockAll(name, inputs); }
+
+IrOp::TensorList IrOp::getOutputs() const { return lockAll(name, outputs); }
+
+void IrOp::setInputTensors(const TensorList& tensors) {
+  checkTensors("setInputTensors", tensors);
+  inputs.assign(tensors.begin(), tensors.end());
+  inputAxisFormats.clear();
+  for (const auto& tensor : tensors) inputAxisFormats.push_back(formatOf(tensor));
+}
+
+void IrOp::setOutputTensors(const TensorList& tensors) {
+  checkTensors("setOutputTensors", tensors);
+  outputs.clear();
+  for (const auto& tensor : tensors) addOutputTensor(tensor, -1);
+}
+
+void IrOp::addInputTensor(const TensorPtr& tensor, int32_t index) {
+  checkTensor("addInputTensor", tensor);
+  addAtIdx(name, inputs, std::weak_ptr<IrTensor>(tensor), index);
+  addAtIdx(name, inputAxisFormats, formatOf(tensor), index);
+}
+
+void IrOp::setInputTensor(const TensorPtr& tensor, uint32_t index) {
+  checkTensor("setInputTensor", tensor);
+  if (index >= inputs.size()) throw std::out_of_range("vector");
+  inputs[index] = tensor;
+  inputAxisFormats[index] = formatOf(tensor);
+}
+
+void IrOp::removeInputTensor(uint32_t index) {
+  rmAtIdx(name, inputs, index);
+  rmAtIdx(name, inputAxisFormats, index);
+}
+
+void IrOp::removeInputTensor(const TensorPtr& tensor) {
+  checkTensor("removeInputTensor", tensor);
+  for (size_t i = inputs.size(); i-- > 0;) {
+    if (holds(inputs[i], tensor)) {
+      inputs.erase(inputs.begin() + i);
+      inputAxisFormats.erase(inputAxisFormats.begin() + i);
+    }
+  }
+}
+
+void IrOp::replaceInputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
+  if (!oldTensor || !newTensor) checkTensor("replaceInputTensor", nullptr);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (holds(inputs[i], oldTensor)) {
+      inputs[i] = newTensor;
+      inputAxisFormats[i] = formatOf(newTensor);
+    }
+  }
+}
+
+void IrOp::setInputAxisFormat(const AxisFormat& format, uint32_t index) {
+  if (index >= inputs.size()) {
+    std::stringstream message;
+    message << "setInputAxisFormat"
+            << ": "
+            << "Error setting axis format of op" << name << ". Index specified invalid " << index;
+    throw std::invalid_argument(message.str());
+  }
+  lockWeakPtr(name, inputs[index])->setAxisFormat(format);
+  inputAxisFormats[index] = static_cast<int32_t>(format);
+}
+
+void IrOp::setOutputTensor(const TensorPtr& tensor, uint32_t index) {
+  checkTensor("setOutputTensor", tensor);
+  if (index >= outputs.size()) throw std::out_of_range("vector");
+  outputs[index] = tensor;
+}
+
+void IrOp::removeOutputTensor(uint32_t index) { rmAtIdx(name, outputs, index); }
+
+void IrOp::removeOutputTensor(const TensorPtr& tensor) {
+  checkTensor("removeOutputTensor", tensor);
+  std::erase_if(outputs, [&](const auto& link) { return holds(link, tensor); });
+}
+
+void IrOp::replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
+  if (!oldTensor || !newTensor) checkTensor("replaceOutputTensor", nullptr);
+  for (auto& link : outputs) {
+    if (holds(link, oldTensor)) link = newTensor;
+  }
+}
+
+std::set<IrOp::TensorPtr> IrOp::getInputTensorSet() const {
+  const TensorList tensors = getInputs();
+  return std::set<TensorPtr>(tensors.begin(), tensors.end());
+}
+
+std::set<IrOp::TensorPtr> IrOp::getOutputTensorSet() const {
+  const TensorList tensors = getOutputs();
+  return std::set<TensorPtr>(tensors.begin(), tensors.end());
+}
+
+// ---- Derived views ----
+
+namespace {
+
+std::vector<std::vector<uint32_t>> dimsOf(const IrOp::TensorList& tensors) {
+  std::vector<std::vector<uint32_t>> shapes;
+  shapes.reserve(tensors.size());
+  for (const auto& tensor : tensors) shapes.push_back(tensor->shape().dims());
+  return shapes;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint32_t>> IrOp::getInputShapes() const { return dimsOf(getInputs()); }
+
+std::vector<std::vector<uint32_t>> IrOp::getOutputShapes() const { return dimsOf(getOutputs()); }
+
+std::vector<int32_t> IrOp::getInputAxisFormats() const {
+  std::vector<int32_t> formats;
+  for (const auto& tensor : getInputs()) formats.push_back(formatOf(tensor));
+  return formats;
+}
+
+uint64_t IrOp::productOfLastDims(const std::vector<uint32_t>& dims, int32_t n) {
+  if (n <= 0 || static_cast<size_t>(n) > dims.size()) return 1;
+  uint64_t product = 1;
+  for (size_t i = dims.size() - static_cast<size_t>(n); i < dims.size(); ++i) {
+    product *= static_cast<uint64_t>(dims[i]);
+  }
+  return product;
+}
+
+// ---- Affinity, visiting, comparison, printing ----
+
+void IrOp::setOpAffinity(const IrOpAffinity& affinity) {
+  getOrCreateAttrs().add<int32_t>("op_affinity", static_cast<int32_t>(affinity),
+                                  IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+}
+
+IrOpAffinity IrOp::getOpAffinity() const {
+  const IrAttributes& attrs = getAttrsOrEmpty();
+  if (!attrs.has("op_affinity")) return IrOpAffinity::UNSET;
+  return static_cast<IrOpAffinity>(attrs.getAttr<int32_t>("op_affinity"));
+}
+
+void IrOp::accept(IrOpVisitor& visitor, void* context) {
+  for (const auto& input : getInputs()) visitor.visitTensor(input, 0, context);
+  for (const auto& output : getOutputs()) visitor.visitTensor(output, 1, context);
+  visitor.visitOp(*this, context);
+}
+
+bool operator==(const IrOp& a, const IrOp& b) {
+  if (a.name != b.name || a.type != b.type) return false;
+  if (a.attributes && b.attributes) return *a.attributes == *b.attributes;
+  return !a.attributes && !b.attributes;
+}
+
+std::ostream& operator<<(std::ostream& out, const IrOp& op) {
+  out << "IrOp Info - name: " << op.getName() << " type: " << op.getType() << std::endl;
+  out << "Inputs: ";
+  for (const auto& input : op.getInputs()) out << input->name() << ", ";
+  out << std::endl;
+  out << "Outputs: ";
+  for (const auto& output : op.getOutputs()) out << output->name() << ", ";
+  out << std::endl;
+  out << "Attributes: " << std::endl;
+  for (const auto& entry : op.getAttrsOrEmpty()) out << entry.second << std::endl;
+  return out;
+}
+
+}  // namespace modeltools::ops
