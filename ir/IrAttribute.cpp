@@ -1,6 +1,5 @@
 #include "ir/IrAttribute.hpp"
 
-#include <sstream>
 #include <stdexcept>
 
 #include "ir/IrStaticTensor.hpp"
@@ -16,11 +15,8 @@ namespace {
 
 const std::shared_ptr<IrStaticTensor>& checkedTensor(const std::shared_ptr<IrStaticTensor>& t) {
   if (!t) {
-    std::stringstream message;
-    message << "IrAttribute"
-            << ": "
-            << "Static tensor of a tensor attribute must not be empty";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("IrAttribute",
+                                      "Static tensor of a tensor attribute must not be empty");
   }
   return t;
 }
@@ -34,22 +30,7 @@ IrAttribute::IrAttribute(const std::shared_ptr<IrStaticTensor>& staticTensor,
       attrUsage(attrUsage),
       staticTensor(staticTensor) {}
 
-bool IrAttribute::isIntegral() const {
-  switch (dataType) {
-    case ZIL_DATATYPE_INT_8:
-    case ZIL_DATATYPE_INT_16:
-    case ZIL_DATATYPE_INT_32:
-    case ZIL_DATATYPE_INT_64:
-    case ZIL_DATATYPE_UINT_8:
-    case ZIL_DATATYPE_UINT_16:
-    case ZIL_DATATYPE_UINT_32:
-    case ZIL_DATATYPE_UINT_64:
-    case ZIL_DATATYPE_BOOL_8:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IrAttribute::isIntegral() const { return isIntegralDataType(dataType); }
 
 bool IrAttribute::isFloat() const {
   return dataType == ZIL_DATATYPE_FLOAT_32 || dataType == ZIL_DATATYPE_FLOAT_16;
@@ -70,11 +51,7 @@ bool IrAttribute::operator==(const IrAttribute& other) const {
            static_cast<const IrTensor&>(*other.staticTensor);
   }
   if (attrType != ZIL_PARAMTYPE_SCALAR) {
-    std::stringstream message;
-    message << "operator=="
-            << ": "
-            << "Attribute type INVALID encountered";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("operator==", "Attribute type INVALID encountered");
   }
   if (isIntegral()) return integerValue == other.integerValue;
   if (isFloat()) return floatValue == other.floatValue;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -15,6 +17,16 @@
 namespace modeltools {
 
 class IrStaticTensor;
+
+// Throws E whose text is the method's name, ": " and the parts written in order to a string
+// stream, the form every failure of the IR and of the ops takes.
+template <typename E = std::runtime_error, typename... Parts>
+[[noreturn]] void throwError(const char* method, const Parts&... parts) {
+  std::stringstream message;
+  message << method << ": ";
+  (message << ... << parts);
+  throw E(message.str());
+}
 
 // The data type that belongs to each scalar value type. Reading and writing are exact: a value is
 // readable only as the type whose code it was stored with.

@@ -1,6 +1,5 @@
 #include "ir/IrAttributes.hpp"
 
-#include <sstream>
 #include <stdexcept>
 
 #include "ir/IrStaticTensor.hpp"
@@ -10,11 +9,7 @@ namespace modeltools {
 
 void IrAttributes::assertAttrExists(const std::string& name) const {
   if (!has(name)) {
-    std::stringstream message;
-    message << "assertAttrExists"
-            << ": "
-            << "Attribute: " << name << " not present.";
-    throw std::runtime_error(message.str());
+    throwError("assertAttrExists", "Attribute: ", name, " not present.");
   }
 }
 
@@ -27,19 +22,11 @@ const IrAttribute& IrAttributes::getScalarAttr(const std::string& name,
                                                Zil_DataType_t requested) const {
   const IrAttribute& attribute = getAttribute(name);
   if (attribute.getAttrType() != ZIL_PARAMTYPE_SCALAR) {
-    std::stringstream message;
-    message << "getAttr"
-            << ": "
-            << "Attribute " << name << " is not a scalar type";
-    throw std::runtime_error(message.str());
+    throwError("getAttr", "Attribute ", name, " is not a scalar type");
   }
   if (attribute.getDataType() != requested) {
-    std::stringstream message;
-    message << "getAttr"
-            << ": "
-            << "Invalid requested type: " << dataTypeToEnumName(requested) << " for attr: " << name
-            << " with type: " << dataTypeToEnumName(attribute.getDataType());
-    throw std::runtime_error(message.str());
+    throwError("getAttr", "Invalid requested type: ", dataTypeToEnumName(requested),
+               " for attr: ", name, " with type: ", dataTypeToEnumName(attribute.getDataType()));
   }
   return attribute;
 }
@@ -47,20 +34,12 @@ const IrAttribute& IrAttributes::getScalarAttr(const std::string& name,
 std::shared_ptr<IrStaticTensor> IrAttributes::getStaticTensor(const std::string& name) const {
   const IrAttribute& attribute = getAttribute(name);
   if (attribute.getAttrType() != ZIL_PARAMTYPE_TENSOR) {
-    std::stringstream message;
-    message << "getStaticTensor"
-            << ": "
-            << "Attribute " << name << " is not a tensor!";
-    throw std::runtime_error(message.str());
+    throwError("getStaticTensor", "Attribute ", name, " is not a tensor!");
   }
   // A tensor attribute built from bare codes carries no tensor; callers rely on
   // a tensor.
   if (!attribute.getStaticTensor()) {
-    std::stringstream message;
-    message << "getStaticTensor"
-            << ": "
-            << "Attribute " << name << " holds no tensor!";
-    throw std::runtime_error(message.str());
+    throwError("getStaticTensor", "Attribute ", name, " holds no tensor!");
   }
   return attribute.getStaticTensor();
 }
@@ -101,11 +80,7 @@ bool IrAttributes::isLegacyAttr(const std::string& name) const {
 void IrAttributes::add(const std::string& name, const std::shared_ptr<IrStaticTensor>& tensor,
                        IrAttrUsageType usage) {
   if (!tensor) {
-    std::stringstream message;
-    message << "add"
-            << ": "
-            << "Static tensor for attr " << name << " must not be empty";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("add", "Static tensor for attr ", name, " must not be empty");
   }
   addAttribute(name, IrAttribute(tensor, usage));
 }
@@ -125,11 +100,7 @@ void IrAttributes::addAttribute(const std::string& name, const IrAttribute& attr
 
 void IrAttributes::remove(const std::string& name) {
   if (attributes.erase(name) == 0) {
-    std::stringstream message;
-    message << "remove"
-            << ": "
-            << "Unable to remove attr" << name << ". Does not exist.";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("remove", "Unable to remove attr", name, ". Does not exist.");
   }
 }
 

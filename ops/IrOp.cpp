@@ -1,6 +1,5 @@
 #include "ops/IrOp.hpp"
 
-#include <sstream>
 #include <stdexcept>
 
 #include "ir/AxisOrder.hpp"
@@ -20,22 +19,16 @@ void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, i
   } else if (index >= 0 && static_cast<size_t>(index) < list.size()) {
     list.insert(list.begin() + index, value);
   } else {
-    std::stringstream message;
-    message << "addAtIdx"
-            << ": "
-            << "Error adding val to op" << opName << ". Index to insert invalid " << index;
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("addAtIdx", "Error adding val to op", opName,
+                                      ". Index to insert invalid ", index);
   }
 }
 
 template <typename T>
 void rmAtIdx(const std::string& opName, std::vector<T>& list, uint32_t index) {
   if (index >= list.size()) {
-    std::stringstream message;
-    message << "rmAtIdx"
-            << ": "
-            << "Error remove val to op" << opName << ". Index specified invalid " << index;
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("rmAtIdx", "Error remove val to op", opName,
+                                      ". Index specified invalid ", index);
   }
   list.erase(list.begin() + index);
 }
@@ -44,11 +37,7 @@ std::shared_ptr<IrTensor> lockWeakPtr(const std::string& opName,
                                       const std::weak_ptr<IrTensor>& link) {
   std::shared_ptr<IrTensor> tensor = link.lock();
   if (!tensor) {
-    std::stringstream message;
-    message << "lockWeakPtr"
-            << ": "
-            << "Tensor pointer for Op " << opName << " not valid, unable to lock.";
-    throw std::runtime_error(message.str());
+    throwError("lockWeakPtr", "Tensor pointer for Op ", opName, " not valid, unable to lock.");
   }
   return tensor;
 }
@@ -63,10 +52,7 @@ IrOp::TensorList lockAll(const std::string& opName,
 
 void checkTensor(const char* method, const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) {
-    std::stringstream message;
-    message << method << ": "
-            << "Invalid tensor";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>(method, "Invalid tensor");
   }
 }
 
@@ -92,11 +78,7 @@ IrOp::IrOp(const std::string& name, const std::string& type,
            const std::shared_ptr<IrAttributes>& attributes)
     : name(name), type(type), attributes(attributes) {
   if (!attributes) {
-    std::stringstream message;
-    message << "IrOp"
-            << ": "
-            << "Attributes of op " << name << " must not be empty";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("IrOp", "Attributes of op ", name, " must not be empty");
   }
   if (attributes->has("quantizable")) {
     const bool quantizable = attributes->getAttr<bool>("quantizable");
@@ -149,12 +131,9 @@ std::vector<std::vector<uint32_t>> IrOp::inferOutputShapes(const AxisOrderPtr&, 
   std::vector<std::vector<uint32_t>> shapes;
   for (const auto& input : getInputs()) {
     if (input->shape().isDynamic()) {
-      std::stringstream message;
-      message << "inferOutputShapes"
-              << ": "
-              << "IrOp " << name << " of type " << type
-              << " has dynamic inputs. Use inferOutputTensorShapes instead.";
-      throw std::invalid_argument(message.str());
+      throwError<std::invalid_argument>(
+          "inferOutputShapes", "IrOp ", name, " of type ", type,
+          " has dynamic inputs. Use inferOutputTensorShapes instead.");
     }
     shapes.push_back(input->shape().dims());
   }
@@ -165,14 +144,10 @@ std::vector<IrTensorShape> IrOp::inferOutputTensorShapes(const AxisOrderPtr& axi
                                                          uint32_t numOutputs) {
   for (const auto& input : getInputs()) {
     if (input->shape().isDynamic()) {
-      std::stringstream message;
-      message << "inferOutputTensorShapes"
-              << ": "
-              << "Inputs with dynamic shape not supported for op type " << type
-              << ". Got Input tensor " << input->name() << " with shape " << input->shape()
-              << " for op " << name << "[" << type << "]"
-              << ".";
-      throw std::invalid_argument(message.str());
+      throwError<std::invalid_argument>("inferOutputTensorShapes",
+                                        "Inputs with dynamic shape not supported for op type ",
+                                        type, ". Got Input tensor ", input->name(), " with shape ",
+                                        input->shape(), " for op ", name, "[", type, "].");
     }
   }
   std::vector<IrTensorShape> shapes;
@@ -201,18 +176,11 @@ void IrOp::populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                      bool timeSeries) {
   const TensorList outputTensors = getOutputs();
   if (outputTensors.empty()) {
-    std::stringstream message;
-    message << "populateOutputAxisFormats"
-            << ": "
-            << "Cannot populate output axis format if outputs are not yet set";
-    throw std::runtime_error(message.str());
+    throwError("populateOutputAxisFormats",
+               "Cannot populate output axis format if outputs are not yet set");
   }
   if (!axisOrder) {
-    std::stringstream message;
-    message << "populateOutputAxisFormats"
-            << ": "
-            << "Invalid axis order";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("populateOutputAxisFormats", "Invalid axis order");
   }
   bool nontrivialEncoding = false;
   bool timeSeriesEncoding = false;
@@ -233,12 +201,7 @@ void IrOp::populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
 }
 
 void IrOp::validateOp() {
-  auto fail = [](const char* detail) {
-    std::stringstream message;
-    message << "validateOp"
-            << ": " << detail;
-    throw std::invalid_argument(message.str());
-  };
+  auto fail = [](const char* detail) { throwError<std::invalid_argument>("validateOp", detail); };
   if (name.empty()) fail("Unable to create IrOp with empty name!");
   if (type != "input" && type != "constant") {
     if (type.empty()) fail("Unable to create IrOp with empty operation type!");
@@ -251,14 +214,9 @@ void IrOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
   const std::vector<IrTensorShape> shapes = inferOutputTensorShapes(axisOrder, numOutputs);
   const TensorList outputTensors = getOutputs();
   if (outputTensors.size() != shapes.size()) {
-    std::stringstream message;
-    message << "resizeOp"
-            << ": "
-            << "Number of output tensors for op " << name
-            << " differs from the number of output shapes calculated for "
-               "resizing output "
-               "tensors.";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>(
+        "resizeOp", "Number of output tensors for op ", name,
+        " differs from the number of output shapes calculated for resizing output tensors.");
   }
   for (size_t i = 0; i < shapes.size(); ++i) outputTensors[i]->setShape(shapes[i]);
 }
@@ -322,11 +280,8 @@ void IrOp::replaceInputTensor(const TensorPtr& oldTensor, const TensorPtr& newTe
 
 void IrOp::setInputAxisFormat(const AxisFormat& format, uint32_t index) {
   if (index >= inputs.size()) {
-    std::stringstream message;
-    message << "setInputAxisFormat"
-            << ": "
-            << "Error setting axis format of op" << name << ". Index specified invalid " << index;
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("setInputAxisFormat", "Error setting axis format of op", name,
+                                      ". Index specified invalid ", index);
   }
   lockWeakPtr(name, inputs[index])->setAxisFormat(format);
   inputAxisFormats[index] = static_cast<int32_t>(format);

@@ -1,8 +1,9 @@
 #include "ops/TranslationRegistry.hpp"
 
 #include <exception>
-#include <sstream>
 #include <stdexcept>
+
+#include "ir/IrAttribute.hpp"
 
 namespace modeltools::ops {
 
@@ -14,11 +15,8 @@ TranslationRegistry& TranslationRegistry::getInstance() {
 bool TranslationRegistry::registerTranslationMethod(const std::string& typeName,
                                                     TranslationMethod method, bool overwrite) {
   if (!overwrite && methods.find(typeName) != methods.end()) {
-    std::stringstream message;
-    message << "registerTranslationMethod"
-            << ": "
-            << "Translation: " << typeName << " already registered";
-    throw std::invalid_argument(message.str());
+    throwError<std::invalid_argument>("registerTranslationMethod", "Translation: ", typeName,
+                                      " already registered");
   }
   methods[typeName] = std::move(method);
   return true;
@@ -36,22 +34,14 @@ std::shared_ptr<IrOp> TranslationRegistry::applyMethod(
   std::lock_guard<std::mutex> guard(lock);
   auto entry = methods.find(typeName);
   if (entry == methods.end()) {
-    std::stringstream message;
-    message << "applyMethod"
-            << ": "
-            << "Error creating translation type: " << typeName
-            << ". Is your translation registered?";
-    throw std::runtime_error(message.str());
+    throwError("applyMethod", "Error creating translation type: ", typeName,
+               ". Is your translation registered?");
   }
   std::shared_ptr<IrAttributes> handle = std::move(attributes);
   try {
     return entry->second(opName, std::move(handle), inputs, outputs);
   } catch (const std::exception& error) {
-    std::stringstream message;
-    message << "applyMethod"
-            << ": "
-            << "Translation applyMethod returned with error: " << error.what();
-    throw std::runtime_error(message.str());
+    throwError("applyMethod", "Translation applyMethod returned with error: ", error.what());
   }
 }
 

@@ -11,43 +11,16 @@
 
 #include "ir/IrAttributes.hpp"
 #include "ir/IrStaticTensor.hpp"
+#include "ops_framework/OpsTestSupport.hpp"
 
 using namespace modeltools;
+using namespace ops_test;
 
 namespace {
 
 constexpr auto CORE = IrAttrUsageType::IR_ATTR_USAGE_CORE;
 constexpr auto SUPPL = IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL;
 constexpr auto LEGACY = IrAttrUsageType::IR_ATTR_USAGE_LEGACY;
-
-// Runs f and returns the text of the exception of type E it throws (fails when
-// it does not).
-template <typename E, typename F>
-std::string errorText(F&& f) {
-  try {
-    f();
-  } catch (const E& error) {
-    return error.what();
-  } catch (const std::exception& other) {
-    ADD_FAILURE() << "unexpected exception type: " << other.what();
-    return {};
-  }
-  ADD_FAILURE() << "no exception thrown";
-  return {};
-}
-
-std::shared_ptr<IrStaticTensor> uint32Tensor(const std::string& name,
-                                             const std::vector<int32_t>& values) {
-  return std::make_shared<IrStaticTensor>(name, values, AxisFormat::NOT_YET_DEFINED,
-                                          AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_STATIC,
-                                          std::vector<uint32_t>{});
-}
-
-std::shared_ptr<IrStaticTensor> floatTensor(const std::string& name, std::vector<float> values) {
-  return std::make_shared<IrStaticTensor>(
-      name, std::vector<uint32_t>{static_cast<uint32_t>(values.size())},
-      static_cast<uint32_t>(values.size() * sizeof(float)), values.data(), ZIL_DATATYPE_FLOAT_32);
-}
 
 template <typename T>
 void expectRoundTrip(const T& value, Zil_DataType_t code) {
@@ -100,7 +73,7 @@ TEST(IrAttributes, GettersAcceptOnlyTheExactStoredType) {
   attrs.add<int32_t>("axis", -1);
   attrs.add<bool>("flag", true);
   attrs.addAttribute("half", IrAttribute(ZIL_DATATYPE_FLOAT_16, ZIL_PARAMTYPE_SCALAR, CORE));
-  attrs.add("weights", uint32Tensor("w", {1, 2}));
+  attrs.add("weights", uint32StaticTensor("w", {1, 2}));
 
   struct Case {
     const char* label;
@@ -146,7 +119,7 @@ TEST(IrAttributes, GettersAcceptOnlyTheExactStoredType) {
 }
 
 TEST(IrAttributes, TensorAttributesShareTheirTensor) {
-  auto tensor = uint32Tensor("pads", {3, 4});
+  auto tensor = uint32StaticTensor("pads", {3, 4});
   IrAttributes attrs;
   attrs.add("pad_amount", tensor, LEGACY);
   const IrAttribute& attribute = attrs.getAttribute("pad_amount");
@@ -174,7 +147,7 @@ TEST(IrAttributes, EmptyTensorPointersAreRefused) {
   // A tensor attribute made from bare codes holds no tensor: reading it fails
   // cleanly, and it is left out of the tensor list.
   attrs.addAttribute("t", IrAttribute(ZIL_DATATYPE_UINT_32, ZIL_PARAMTYPE_TENSOR, CORE));
-  attrs.add("real", uint32Tensor("r", {1}));
+  attrs.add("real", uint32StaticTensor("r", {1}));
   EXPECT_EQ(errorText<std::runtime_error>([&] { attrs.getStaticTensor("t"); }),
             "getStaticTensor: Attribute t holds no tensor!");
   ASSERT_EQ(attrs.getStaticTensors().size(), 1u);
@@ -237,9 +210,9 @@ TEST(IrAttribute, KindPredicates) {
 
 TEST(IrAttribute, Equality) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  auto tensorA = floatTensor("w", {1.0f, 2.0f});
-  auto tensorB = floatTensor("w", {1.0f, 3.0f});
-  auto tensorA2 = floatTensor("w", {1.0f, 2.0f});
+  auto tensorA = floatStaticTensor("w", {1.0f, 2.0f});
+  auto tensorB = floatStaticTensor("w", {1.0f, 3.0f});
+  auto tensorA2 = floatStaticTensor("w", {1.0f, 2.0f});
   struct Case {
     const char* label;
     IrAttribute a;
