@@ -35,7 +35,9 @@ class IrOpVisitor {
   virtual std::string visitOp(IrOp& op, void* context) = 0;
 };
 
-class IrOp {
+// Ops are shared through std::shared_ptr; weak_from_this() gives the identity that the
+// translator's caches keep of an op (empty for an op not owned by a shared pointer).
+class IrOp : public std::enable_shared_from_this<IrOp> {
  public:
   using TensorPtr = std::shared_ptr<IrTensor>;
   using TensorList = std::vector<std::shared_ptr<IrTensor>>;
