@@ -143,6 +143,7 @@ class IrStaticTensor : public IrTensor {
   bool isDataLoaded() const { return storage_.loaded; }
   const ExternalDataInfo& getExternalDataInfo() const { return extDataInfo_; }
   const TransformManagerPtr& getTransformManager() const { return transformManager_; }
+  void setTransformManager(const TransformManagerPtr& manager) { transformManager_ = manager; }
   const KeepAlive& getKeepAlive() const { return keepAlive_; }
 
  private:
