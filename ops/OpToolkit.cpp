@@ -1,0 +1,118 @@
+#include "ops/OpToolkit.hpp"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/DataTypeUtils.hpp"
+
+namespace modeltools::ops {
+
+namespace {
+
+void requireCount(const IrOp& op, std::size_t have, std::size_t count, const char* what,
+                  const char* method) {
+  if (have >= count) return;
+  throwError<std::invalid_argument>(method, "Op ", op.getName(), " of type ", op.getType(),
+                                    " needs at least ", count, " ", what, count == 1 ? "" : "s",
+                                    ", but has ", have, ".");
+}
+
+uint64_t productOf(const std::vector<uint32_t>& dims) {
+  if (dims.empty()) return 0;
+  uint64_t product = 1;
+  for (uint32_t extent : dims) product *= extent;
+  return product;
+}
+
+template <typename T>
+std::shared_ptr<IrStaticTensor> makeWordTensor(const std::string& name,
+                                               const std::vector<uint32_t>& dims,
+                                               const std::vector<T>& values,
+                                               Zil_DataType_t dataType, const char* method) {
+  if (productOf(dims) != values.size()) {
+    std::stringstream shown;
+    printDims(shown, dims);
+    throwError<std::invalid_argument>(method, "Tensor ", name, " of dims ", shown.str(), " needs ",
+                                      productOf(dims), " values, but ", values.size(),
+                                      " were given.");
+  }
+  return std::make_shared<IrStaticTensor>(
+      name, dims, static_cast<uint32_t>(values.size() * sizeof(T)), values.data(), dataType,
+      AxisFormat::NOT_YET_DEFINED, AxisFormat::NOT_YET_DEFINED, false, IR_TENSOR_TYPE_STATIC);
+}
+
+}  // namespace
+
+IrOp::TensorList requireInputs(const IrOp& op, std::size_t count, const char* method) {
+  IrOp::TensorList inputs = op.getInputs();
+  requireCount(op, inputs.size(), count, "input", method);
+  return inputs;
+}
+
+IrOp::TensorList requireOutputs(const IrOp& op, std::size_t count, const char* method) {
+  IrOp::TensorList outputs = op.getOutputs();
+  requireCount(op, outputs.size(), count, "output", method);
+  return outputs;
+}
+
+std::vector<std::vector<uint32_t>> requireInputShapes(const IrOp& op, std::size_t count,
+                                                      const char* method) {
+  std::vector<std::vector<uint32_t>> shapes;
+  for (const auto& input : requireInputs(op, count, method)) shapes.push_back(input->dims());
+  return shapes;
+}
+
+bool hasDynamicInput(const IrOp& op) {
+  for (const auto& input : op.getInputs()) {
+    if (input->shape().isDynamic()) return true;
+  }
+  return false;
+}
+
+std::vector<std::vector<uint32_t>> dimsOf(const std::vector<IrTensorShape>& shapes) {
+  std::vector<std::vector<uint32_t>> dims;
+  dims.reserve(shapes.size());
+  for (const auto& shape : shapes) dims.push_back(shape.dims());
+  return dims;
+}
+
+std::vector<uint32_t> dynamicFlagsOf(const IrTensorShape& shape) {
+  const auto& flags = shape.dynamicFlags();
+  return std::vector<uint32_t>(flags.begin(), flags.end());
+}
+
+std::shared_ptr<IrStaticTensor> attrWordTensor(const IrAttributes& attrs, const std::string& key,
+                                               const char* method) {
+  std::shared_ptr<IrStaticTensor> tensor = attrs.getStaticTensor(key);
+  const Zil_DataType_t dataType = tensor->dataType();
+  if (dataType != ZIL_DATATYPE_INT_32 && dataType != ZIL_DATATYPE_UINT_32) {
+    throwError<std::invalid_argument>(method, "Attribute ", key,
+                                      " must hold 32-bit integers, but its tensor ", tensor->name(),
+                                      " has data type ", dataTypeToEnumName(dataType), ".");
+  }
+  tensor->ensureData();
+  return tensor;
+}
+
+std::shared_ptr<IrStaticTensor> makeUint32Tensor(const std::string& name,
+                                                 const std::vector<uint32_t>& dims,
+                                                 const std::vector<uint32_t>& values,
+                                                 const char* method) {
+  return makeWordTensor(name, dims, values, ZIL_DATATYPE_UINT_32, method);
+}
+
+std::shared_ptr<IrStaticTensor> makeInt32Tensor(const std::string& name,
+                                                const std::vector<uint32_t>& dims,
+                                                const std::vector<int32_t>& values,
+                                                const char* method) {
+  return makeWordTensor(name, dims, values, ZIL_DATATYPE_INT_32, method);
+}
+
+void replaceWithUint32Tensor(IrAttributes& attrs, const std::string& key,
+                             const std::vector<uint32_t>& dims,
+                             const std::vector<uint32_t>& values) {
+  attrs.add(key, makeUint32Tensor(attrs.getStaticTensorName(key), dims, values),
+            IrAttrUsageType::IR_ATTR_USAGE_CORE);
+}
+
+}  // namespace modeltools::ops

@@ -1,0 +1,122 @@
+// What the op classes share beyond IrOp: guards on the number of linked tensors, readers of the
+// 32-bit integer attribute tensors ("perm", "stride", "pad_amount", ...), and the factory of the
+// owned UINT_32 / INT_32 tensors that ops write back into their attribute maps.
+//
+// Failure texts follow the library's form: the method's name, ": " and the detail
+// (modeltools::throwError in ir/IrAttribute.hpp builds them). Defaults are written with
+// IrAttributes::addIfAbsent; registration is one OpRegistration object per type name
+// (ops/OpRegistration.hpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "ir/IrAttributes.hpp"
+#include "ir/IrStaticTensor.hpp"
+#include "ir/IrTensor.hpp"
+#include "ir/IrTensorShape.hpp"
+#include "ops/IrOp.hpp"
+
+namespace modeltools::ops {
+
+// ---- Factories ----
+
+// The factory every op class registers: a new Op made by its (name, attributes, inputs,
+// outputs) constructor, as a shared IrOp.
+template <class Op>
+std::shared_ptr<IrOp> makeOp(const std::string& name, std::shared_ptr<IrAttributes> attributes,
+                             const IrOp::TensorList& inputs, const IrOp::TensorList& outputs) {
+  return std::make_shared<Op>(name, std::move(attributes), inputs, outputs);
+}
+
+// ---- Tensor-count guards ----
+
+// The op's inputs (outputs), refusing an op with fewer than count of them: std::invalid_argument
+// "<method>: Op <name> of type <type> needs at least <count> input(s), but has <n>.".
+IrOp::TensorList requireInputs(const IrOp& op, std::size_t count, const char* method);
+IrOp::TensorList requireOutputs(const IrOp& op, std::size_t count, const char* method);
+
+// The dims of each input, refusing an op with fewer than count inputs (as requireInputs).
+std::vector<std::vector<uint32_t>> requireInputShapes(const IrOp& op, std::size_t count,
+                                                      const char* method);
+
+// True when some input's shape has a dynamic axis.
+bool hasDynamicInput(const IrOp& op);
+
+// The extents of each shape, in order.
+std::vector<std::vector<uint32_t>> dimsOf(const std::vector<IrTensorShape>& shapes);
+
+// One 0/1 flag per axis of the shape, 1 where the axis is dynamic (the form the axis orders
+// reorder like extents).
+std::vector<uint32_t> dynamicFlagsOf(const IrTensorShape& shape);
+
+// ---- Attribute tensors of 32-bit integers ----
+
+// The tensor of attribute key, checked to hold 32-bit integers (ZIL_DATATYPE_INT_32 or
+// ZIL_DATATYPE_UINT_32) and with its external data loaded. Failures: the attribute map's own
+// errors for a missing or scalar attribute; std::invalid_argument "<method>: Attribute <key>
+// must hold 32-bit integers, but its tensor <tensor> has data type <ZIL_DATATYPE_...>." for any
+// other data type; the loader's std::runtime_error when the data cannot be read.
+std::shared_ptr<IrStaticTensor> attrWordTensor(const IrAttributes& attrs, const std::string& key,
+                                               const char* method);
+
+// Entry index of the tensor read as T (int32_t or uint32_t); std::out_of_range "Index out of
+// bounds for IrStaticTensor" when the index is not below the element count.
+template <typename T>
+T readWord(const IrStaticTensor& tensor, uint64_t index) {
+  static_assert(std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>);
+  return tensor.getElement<T>(index);
+}
+
+// Entries 0 to count - 1 of attribute key, each read bounded as readWord.
+template <typename T>
+std::vector<T> readAttrWords(const IrAttributes& attrs, const std::string& key, const char* method,
+                             uint64_t count) {
+  const auto tensor = attrWordTensor(attrs, key, method);
+  std::vector<T> values;
+  values.reserve(static_cast<std::size_t>(count));
+  for (uint64_t i = 0; i < count; ++i) values.push_back(readWord<T>(*tensor, i));
+  return values;
+}
+
+// Every entry of attribute key (its element count).
+template <typename T>
+std::vector<T> readAllAttrWords(const IrAttributes& attrs, const std::string& key,
+                                const char* method) {
+  return readAttrWords<T>(attrs, key, method, attrWordTensor(attrs, key, method)->elements());
+}
+
+// Entry index of attribute key.
+template <typename T>
+T readAttrWord(const IrAttributes& attrs, const std::string& key, const char* method,
+               uint64_t index) {
+  return readWord<T>(*attrWordTensor(attrs, key, method), index);
+}
+
+// ---- Owned attribute tensors ----
+
+// A new static tensor (IR_TENSOR_TYPE_STATIC, axis formats NOT_YET_DEFINED) of the given dims
+// holding a copy of the values. The number of values must be the product of the dims
+// (std::invalid_argument "<method>: Tensor <name> of dims [..] needs <n> values, but <m> were
+// given." otherwise).
+std::shared_ptr<IrStaticTensor> makeUint32Tensor(const std::string& name,
+                                                 const std::vector<uint32_t>& dims,
+                                                 const std::vector<uint32_t>& values,
+                                                 const char* method = "makeUint32Tensor");
+std::shared_ptr<IrStaticTensor> makeInt32Tensor(const std::string& name,
+                                                const std::vector<uint32_t>& dims,
+                                                const std::vector<int32_t>& values,
+                                                const char* method = "makeInt32Tensor");
+
+// Replaces attribute key by a new UINT_32 tensor of the given dims and values that takes the
+// name of the tensor it replaces (usage IR_ATTR_USAGE_CORE); the old tensor object is left as
+// it was.
+void replaceWithUint32Tensor(IrAttributes& attrs, const std::string& key,
+                             const std::vector<uint32_t>& dims,
+                             const std::vector<uint32_t>& values);
+
+}  // namespace modeltools::ops

@@ -1,0 +1,79 @@
+#include "ops/conv/Conv1dOps.hpp"
+
+#include "ir/AxisOrder.hpp"
+#include "ops/OpRegistration.hpp"
+#include "ops/OpToolkit.hpp"
+
+namespace modeltools::ops {
+
+namespace {
+const OpRegistration conv1dRegistration(Conv1dOp::kType, &Conv1dOp::create);
+const OpRegistration depthwiseConv1dRegistration(DepthwiseConv1dOp::kType,
+                                                 &DepthwiseConv1dOp::create);
+}  // namespace
+
+BaseConv1dOp::BaseConv1dOp(const std::string& name, const std::string& type,
+                           const std::shared_ptr<IrAttributes>& attrs)
+    : ConvOp(name, type, attrs) {}
+
+uint64_t BaseConv1dOp::macs(const AxisOrderPtr& axisOrder) { return convMacs(axisOrder, 1); }
+
+std::vector<std::vector<uint32_t>> BaseConv1dOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
+                                                                   uint32_t) {
+  const Geometry geometry = readGeometry(axisOrder, 1, "inferOutputShapes");
+  const uint32_t length = outputLength(geometry, 0, "inferOutputShapes");
+  return {axisOrder->formatNfcDims(geometry.data[0], length, geometry.weights[2])};
+}
+
+Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
+    : BaseConv1dOp(name, kType, attrs) {
+  checkAndDefaultAttrs(*attrs, 1, true, SparseIndicesRule::None);
+}
+
+Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                   const TensorList& inputs)
+    : Conv1dOp(name, attrs) {
+  setInputTensors(inputs);
+}
+
+Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                   const TensorList& inputs, const TensorList& outputs)
+    : BaseConv1dOp(name, kType, attrs) {
+  setInputTensors(inputs);
+  setOutputTensors(outputs);
+}
+
+std::shared_ptr<IrOp> Conv1dOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
+                                       const TensorList& inputs, const TensorList& outputs) {
+  return makeOp<Conv1dOp>(name, std::move(attrs), inputs, outputs);
+}
+
+DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
+                                     const std::shared_ptr<IrAttributes>& attrs)
+    : BaseConv1dOp(name, kType, attrs) {
+  checkAndDefaultAttrs(*attrs, 1, false, SparseIndicesRule::None);
+}
+
+DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
+                                     const std::shared_ptr<IrAttributes>& attrs,
+                                     const TensorList& inputs)
+    : DepthwiseConv1dOp(name, attrs) {
+  setInputTensors(inputs);
+}
+
+DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
+                                     const std::shared_ptr<IrAttributes>& attrs,
+                                     const TensorList& inputs, const TensorList& outputs)
+    : BaseConv1dOp(name, kType, attrs) {
+  setInputTensors(inputs);
+  setOutputTensors(outputs);
+}
+
+std::shared_ptr<IrOp> DepthwiseConv1dOp::create(const std::string& name,
+                                                std::shared_ptr<IrAttributes> attrs,
+                                                const TensorList& inputs,
+                                                const TensorList& outputs) {
+  return makeOp<DepthwiseConv1dOp>(name, std::move(attrs), inputs, outputs);
+}
+
+}  // namespace modeltools::ops

@@ -1,0 +1,56 @@
+// The 1-D convolutions: data [batch, length, channels] (in the graph's axis order), weights
+// [kernel, input channels, output channels]. Their shape inference leaves the attributes as
+// they are.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ops/conv/ConvOp.hpp"
+
+namespace modeltools::ops {
+
+class BaseConv1dOp : public ConvOp {
+ public:
+  BaseConv1dOp(const std::string& name, const std::string& type,
+               const std::shared_ptr<IrAttributes>& attrs);
+
+  uint64_t macs(const AxisOrderPtr& axisOrder) override;
+  // One entry: the order's NFC layout of (batch, output length, output channels).
+  std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
+                                                       uint32_t numOutputs) override;
+};
+
+class Conv1dOp : public BaseConv1dOp {
+ public:
+  static constexpr const char* kType = "Conv1d";
+
+  // Requires "stride" and "pad_amount"; defaults "group", "dilation", "padding_size_strategy",
+  // "bias_op_name".
+  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
+  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+           const TensorList& inputs);
+  // Checks nothing and writes no default.
+  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+           const TensorList& inputs, const TensorList& outputs);
+
+  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
+                                      const TensorList& inputs, const TensorList& outputs);
+};
+
+class DepthwiseConv1dOp : public BaseConv1dOp {
+ public:
+  static constexpr const char* kType = "DepthWise_Conv1d";
+
+  // As Conv1dOp, without "group".
+  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
+  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                    const TensorList& inputs);
+  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                    const TensorList& inputs, const TensorList& outputs);
+
+  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
+                                      const TensorList& inputs, const TensorList& outputs);
+};
+
+}  // namespace modeltools::ops

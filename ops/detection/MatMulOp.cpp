@@ -1,0 +1,146 @@
+#include "ops/detection/MatMulOp.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "ir/IrTensor.hpp"
+#include "ops/OpRegistration.hpp"
+#include "ops/OpToolkit.hpp"
+
+namespace modeltools::ops {
+
+namespace {
+
+const OpRegistration registration(MatMulOp::kType, &MatMulOp::create);
+
+// The shape with its last two axes exchanged, dynamic flags included.
+IrTensorShape transposeLastTwo(const IrTensorShape& shape) {
+  std::vector<uint32_t> order(shape.rank());
+  std::iota(order.begin(), order.end(), 0u);
+  std::swap(order[order.size() - 2], order[order.size() - 1]);
+  return shape.permute(order);
+}
+
+uint64_t batchProduct(const std::vector<uint32_t>& dims) {
+  uint64_t product = 1;
+  for (size_t i = 0; i + 2 < dims.size(); ++i) product *= dims[i];
+  return product;
+}
+
+}  // namespace
+
+MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
+    : IrOp(name, kType, attrs) {
+  attrs->addIfAbsent<bool>(kTransposeIn0, false);
+  attrs->addIfAbsent<bool>(kTransposeIn1, false);
+}
+
+MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                   const TensorList& inputs)
+    : MatMulOp(name, attrs) {
+  setInputTensors(inputs);
+}
+
+MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
+                   const TensorList& inputs, const TensorList& outputs)
+    : IrOp(name, kType, attrs) {
+  setInputTensors(inputs);
+  setOutputTensors(outputs);
+}
+
+std::shared_ptr<IrOp> MatMulOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
+                                       const TensorList& inputs, const TensorList& outputs) {
+  return makeOp<MatMulOp>(name, std::move(attrs), inputs, outputs);
+}
+
+IrOp::TensorList MatMulOp::matrixInputs(const char* method) const {
+  const auto inputs = requireInputs(*this, 2, method);
+  for (size_t i = 0; i < 2; ++i) {
+    if (inputs[i]->shape().rank() < 2) {
+      throwError<std::invalid_argument>(method, "MatMulOp ", getName(), " error: Input", i,
+                                        " must have rank 2 or more, but has rank ",
+                                        inputs[i]->shape().rank(), ".");
+    }
+  }
+  return inputs;
+}
+
+std::vector<IrTensorShape> MatMulOp::inferOutputTensorShapes(const AxisOrderPtr&, uint32_t) {
+  const char* method = "inferOutputTensorShapes";
+  const auto inputs = matrixInputs(method);
+  IrTensorShape a = inputs[0]->shape();
+  IrTensorShape b = inputs[1]->shape();
+  if (getAttrs()->getAttr<bool>(kTransposeIn0)) a = transposeLastTwo(a);
+  if (getAttrs()->getAttr<bool>(kTransposeIn1)) b = transposeLastTwo(b);
+  const int64_t rankA = a.rank();
+  const int64_t rankB = b.rank();
+
+  if (!a.isEqualAt(rankA - 1, b, rankB - 2)) {
+    throwError<std::invalid_argument>(method, "Improper input shapes received for ", getName(),
+                                      " op. Input0 shape: ", a, " Input1 shape: ", b,
+                                      ". Matrix multiply is not possible.");
+  }
+
+  const int64_t rank = std::max(rankA, rankB);
+  std::vector<uint32_t> dims(rank, 0);
+  std::vector<bool> flags(rank, false);
+  dims[rank - 1] = b.dims()[rankB - 1];
+  flags[rank - 1] = b.isDynamicDim(rankB - 1);
+  dims[rank - 2] = a.dims()[rankA - 2];
+  flags[rank - 2] = a.isDynamicDim(rankA - 2);
+
+  int64_t i = rankA - 3;
+  int64_t j = rankB - 3;
+  int64_t o = rank - 3;
+  for (; i >= 0 && j >= 0; --i, --j, --o) {
+    const uint32_t extentA = a.dims()[i];
+    const uint32_t extentB = b.dims()[j];
+    const bool dynamicA = a.isDynamicDim(i);
+    const bool dynamicB = b.isDynamicDim(j);
+    if ((extentA == 1 && !dynamicA) || (extentA == extentB && dynamicA == dynamicB)) {
+      dims[o] = extentB;
+      flags[o] = dynamicB;
+    } else if (extentB == 1 && !dynamicB) {
+      dims[o] = extentA;
+      flags[o] = dynamicA;
+    } else {
+      throwError<std::invalid_argument>(method, "Unable to calculate output shapes for op ",
+                                        getName(), " matrix multiply is not possible.");
+    }
+  }
+  const IrTensorShape& longer = i >= 0 ? a : b;
+  for (int64_t k = std::max(i, j); k >= 0; --k, --o) {
+    dims[o] = longer.dims()[k];
+    flags[o] = longer.isDynamicDim(k);
+  }
+
+  std::set<uint32_t> dynamicAxes;
+  for (int64_t k = 0; k < rank; ++k) {
+    if (flags[k]) dynamicAxes.insert(static_cast<uint32_t>(k));
+  }
+  return {IrTensorShape(std::move(dims), std::move(dynamicAxes))};
+}
+
+std::vector<std::vector<uint32_t>> MatMulOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
+                                                               uint32_t numOutputs) {
+  if (hasDynamicInput(*this)) {
+    throwError<std::invalid_argument>("inferOutputShapes", "MatMulOp ", getName(),
+                                      " has dynamic inputs. Use inferOutputTensorShapes instead.");
+  }
+  const auto shapes = inferOutputTensorShapes(axisOrder, numOutputs);
+  if (shapes.empty()) {
+    throwError("inferOutputShapes", "No output shapes infered for ", getName(), " op.");
+  }
+  return {shapes[0].dims()};
+}
+
+uint64_t MatMulOp::macs(const AxisOrderPtr&) {
+  const auto inputs = matrixInputs("macs");
+  const auto& a = inputs[0]->dims();
+  const auto& b = inputs[1]->dims();
+  const uint64_t k = getAttrs()->getAttr<bool>(kTransposeIn0) ? a[a.size() - 2] : a.back();
+  return k * batchProduct(a) * batchProduct(b);
+}
+
+}  // namespace modeltools::ops
