@@ -58,22 +58,54 @@ void outputRankIsMax(ValidatorSteps& v) {
   v.check(ro == std::max(r0, r1), kOutputRankNotMax, r0, r1, ro);
 }
 
-// The dimensions (or dynamic flags) of a tensor, aligned at the back to `rank` entries by
-// prefixing `fill`.
-std::vector<uint32_t> aligned(std::vector<uint32_t> values, uint32_t rank, uint32_t fill) {
-  values.insert(values.begin(), rank - values.size(), fill);
-  return values;
-}
+// Two input shapes and their dynamic flags, aligned at the last dimension.
+struct AlignedPair {
+  explicit AlignedPair(const Zil_Tensor_t* in0, const Zil_Tensor_t* in1)
+      : r0(ValidatorSteps::rankOf(in0)),
+        r1(ValidatorSteps::rankOf(in1)),
+        rank(std::max(r0, r1)),
+        d0(ValidatorSteps::alignedDims(in0, rank)),
+        d1(ValidatorSteps::alignedDims(in1, rank)),
+        f0(ValidatorSteps::alignBack(ValidatorSteps::dynamicFlags(in0), rank, 0)),
+        f1(ValidatorSteps::alignBack(ValidatorSteps::dynamicFlags(in1), rank, 0)) {}
 
-std::vector<uint32_t> dynamicFlags(const Zil_Tensor_t* tensor) {
-  std::vector<uint32_t> flags(ValidatorSteps::rankOf(tensor), 0);
-  if (hasDynamicDimensions(tensor)) {
-    for (uint32_t i = 0; i < flags.size(); ++i) flags[i] = tensor->isDynamicDimensions[i];
-  }
-  return flags;
-}
+  uint32_t r0, r1, rank;
+  std::vector<uint32_t> d0, d1, f0, f1;
+};
 
 }  // namespace
+
+void checkBinaryBroadcast(ValidatorSteps& v, const Zil_Tensor_t* in0, const Zil_Tensor_t* in1) {
+  const AlignedPair shapes(in0, in1);
+  for (uint32_t i = 0; v && i < shapes.rank; ++i) {
+    const uint32_t c = shapes.d0[i];
+    const uint32_t d = shapes.d1[i];
+    if (shapes.f0[i] == 0 && shapes.f1[i] == 0) {
+      v.check(d == 1 || c == 1 || c == d, kCannotBroadcast, i, c, d);
+    } else {
+      v.check(shapes.f0[i] == shapes.f1[i] || c == 1 || d == 1, kDynamicNotCompatible,
+              static_cast<int>(i));
+    }
+  }
+}
+
+void checkBinaryBroadcastOutput(ValidatorSteps& v, const Zil_Tensor_t* in0, const Zil_Tensor_t* in1,
+                                const Zil_Tensor_t* out0) {
+  const AlignedPair shapes(in0, in1);
+  std::vector<uint32_t> expected;
+  broadcastMaxDims(shapes.d0, shapes.d1, expected);
+  const uint32_t ro = ValidatorSteps::rankOf(out0);
+  v.check(ro == shapes.rank, kOutputRankNotMax, shapes.r0, shapes.r1, ro);
+  if (!v || ValidatorSteps::dims(out0) == expected) return;
+
+  for (uint32_t i = 0; v && i < shapes.rank; ++i) {
+    if (shapes.f0[i] != 0 || shapes.f1[i] != 0) {
+      v.dynamicDimension(out0, i);
+    } else {
+      v.outputDimension(out0, i, expected[i], false, kOutIncorrectDimension);
+    }
+  }
+}
 
 void broadcastMaxDims(std::span<const uint32_t> first, std::span<const uint32_t> second,
                       std::vector<uint32_t>& out) {
@@ -96,39 +128,8 @@ ValidationStatus validateBroadcastBinaryCommon(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Param).count(0);
   v.section(Section::Output).count(1).mandatory(0);
   v.sameDataType(v.in(0), v.out(0));
-  if (!v) return v.result();
-
-  const Zil_Tensor_t* in0 = v.in(0);
-  const Zil_Tensor_t* in1 = v.in(1);
-  const Zil_Tensor_t* out0 = v.out(0);
-  const uint32_t r0 = in0->rank;
-  const uint32_t r1 = in1->rank;
-  const uint32_t rank = std::max(r0, r1);
-  const std::vector<uint32_t> d0 = aligned(ValidatorSteps::dims(in0), rank, 1);
-  const std::vector<uint32_t> d1 = aligned(ValidatorSteps::dims(in1), rank, 1);
-  const std::vector<uint32_t> f0 = aligned(dynamicFlags(in0), rank, 0);
-  const std::vector<uint32_t> f1 = aligned(dynamicFlags(in1), rank, 0);
-  for (uint32_t i = 0; v && i < rank; ++i) {
-    const uint32_t c = d0[i];
-    const uint32_t d = d1[i];
-    if (f0[i] == 0 && f1[i] == 0) {
-      v.check(d == 1 || c == 1 || c == d, kCannotBroadcast, i, c, d);
-    } else {
-      v.check(f0[i] == f1[i] || c == 1 || d == 1, kDynamicNotCompatible, static_cast<int>(i));
-    }
-  }
-  std::vector<uint32_t> expected;
-  broadcastMaxDims(d0, d1, expected);
-  v.check(out0->rank == rank, kOutputRankNotMax, r0, r1, out0->rank);
-  if (!v || ValidatorSteps::dims(out0) == expected) return v.result();
-
-  for (uint32_t i = 0; v && i < rank; ++i) {
-    if (f0[i] != 0 || f1[i] != 0) {
-      v.dynamicDimension(out0, i);
-    } else {
-      v.outputDimension(out0, i, expected[i], false, kOutIncorrectDimension);
-    }
-  }
+  checkBinaryBroadcast(v, v.in(0), v.in(1));
+  checkBinaryBroadcastOutput(v, v.in(0), v.in(1), v.out(0));
   return v.result();
 }
 

@@ -22,6 +22,17 @@ ValidationStatus validatePool3dCommon(const Zil_OpConfig_t* opConfig);
 // Resizing of rank-4 tensors laid out batch, height, width, channel.
 ValidationStatus validateResizeCommon(const Zil_OpConfig_t* opConfig);
 
+class ValidatorSteps;
+
+// The broadcast rules of two inputs, aligned at their last dimension: sizes that are both not 1
+// must be equal, and a dimension dynamic in one input must be dynamic in the other unless a
+// size there is 1.
+void checkBinaryBroadcast(ValidatorSteps& v, const Zil_Tensor_t* in0, const Zil_Tensor_t* in1);
+// out0 has the larger input rank and the broadcast shape of the two inputs; where either input
+// is dynamic, out0 must be dynamic and its size is not compared.
+void checkBinaryBroadcastOutput(ValidatorSteps& v, const Zil_Tensor_t* in0, const Zil_Tensor_t* in1,
+                                const Zil_Tensor_t* out0);
+
 // Appends to `out`, for each position of `first`, the larger of the two values there.
 void broadcastMaxDims(std::span<const uint32_t> first, std::span<const uint32_t> second,
                       std::vector<uint32_t>& out);

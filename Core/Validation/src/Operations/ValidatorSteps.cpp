@@ -120,6 +120,10 @@ uint32_t ValidatorSteps::rankOf(const Zil_Tensor_t* tensor) {
   return tensor != nullptr ? tensor->rank : 0;
 }
 
+Zil_DataType_t ValidatorSteps::dataTypeOf(const Zil_Tensor_t* tensor) {
+  return tensor != nullptr ? tensor->dataType : ZIL_DATATYPE_UNDEFINED;
+}
+
 uint32_t ValidatorSteps::dim(const Zil_Tensor_t* tensor, uint32_t index) {
   return tensor != nullptr && tensor->dimensions != nullptr && index < tensor->rank
              ? tensor->dimensions[index]
@@ -136,6 +140,24 @@ uint32_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
   uint32_t product = 1;
   for (uint32_t i = 0; i < rankOf(tensor); ++i) product *= dim(tensor, i);
   return product;
+}
+
+std::vector<uint32_t> ValidatorSteps::dynamicFlags(const Zil_Tensor_t* tensor) {
+  std::vector<uint32_t> flags(rankOf(tensor), 0);
+  if (hasDynamicDimensions(tensor)) {
+    for (uint32_t i = 0; i < flags.size(); ++i) flags[i] = tensor->isDynamicDimensions[i];
+  }
+  return flags;
+}
+
+std::vector<uint32_t> ValidatorSteps::alignBack(std::vector<uint32_t> values, size_t length,
+                                                uint32_t fill) {
+  if (values.size() < length) values.insert(values.begin(), length - values.size(), fill);
+  return values;
+}
+
+std::vector<uint32_t> ValidatorSteps::alignedDims(const Zil_Tensor_t* tensor, uint32_t rank) {
+  return alignBack(dims(tensor), rank, 1);
 }
 
 const char* ValidatorSteps::sectionName() {
@@ -499,6 +521,20 @@ ValidatorSteps& ValidatorSteps::dynamicDimension(const Zil_Tensor_t* tensor, uin
 ValidatorSteps& ValidatorSteps::staticDimension(const Zil_Tensor_t* tensor, uint32_t index) {
   if (!ok() || !given(tensor)) return *this;
   return check(!isDynamicDimension(tensor, index), kExpectedStatic, static_cast<int>(index));
+}
+
+ValidatorSteps& ValidatorSteps::dynamicLike(bool dynamic, const Zil_Tensor_t* tensor,
+                                            uint32_t index) {
+  return dynamic ? dynamicDimension(tensor, index) : staticDimension(tensor, index);
+}
+
+ValidatorSteps& ValidatorSteps::dimensionsAre(const Zil_Tensor_t* tensor,
+                                              const std::vector<uint32_t>& expected,
+                                              const char* message) {
+  if (!ok() || !given(tensor)) return *this;
+  const std::vector<uint32_t> found = dims(tensor);
+  return check(found == expected, message, vectorToString(found).c_str(),
+               vectorToString(expected).c_str());
 }
 
 // ---- Validator-specific rules -------------------------------------------------------------------

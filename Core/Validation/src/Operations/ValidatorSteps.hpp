@@ -19,6 +19,7 @@
 // steps apply to it, and are skipped while it is an absent optional item.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -59,11 +60,22 @@ class ValidatorSteps {
   // Present: not null and not of type ZIL_TENSOR_TYPE_NULL.
   static bool isPresent(const Zil_Tensor_t* tensor);
   static uint32_t rankOf(const Zil_Tensor_t* tensor);
+  // ZIL_DATATYPE_UNDEFINED for an absent tensor.
+  static Zil_DataType_t dataTypeOf(const Zil_Tensor_t* tensor);
   // Dimension `index`, 0 when the tensor, its dimensions or the index is absent.
   static uint32_t dim(const Zil_Tensor_t* tensor, uint32_t index);
   static std::vector<uint32_t> dims(const Zil_Tensor_t* tensor);
   // Product of the dimensions in wrapping 32-bit arithmetic; 1 for rank 0.
   static uint32_t dimProduct(const Zil_Tensor_t* tensor);
+  // One flag per dimension (1 where dynamic); all 0 unless the tensor has dynamic dimensions.
+  static std::vector<uint32_t> dynamicFlags(const Zil_Tensor_t* tensor);
+  // `values` aligned at the back to `length` entries by prefixing `fill` (unchanged when it is
+  // already as long): the alignment of shapes (fill 1) and of dynamic flags (fill 0) in
+  // broadcasting.
+  static std::vector<uint32_t> alignBack(std::vector<uint32_t> values, size_t length,
+                                         uint32_t fill);
+  // The dimensions aligned at the back to `rank` entries with leading 1s.
+  static std::vector<uint32_t> alignedDims(const Zil_Tensor_t* tensor, uint32_t rank);
   // The context's current section name and index, as messages print them.
   static const char* sectionName();
   static uint32_t index();
@@ -140,6 +152,12 @@ class ValidatorSteps {
   ValidatorSteps& dynamicDimension(const Zil_Tensor_t* tensor, uint32_t index);
   // Dimension `index` of the tensor must be static.
   ValidatorSteps& staticDimension(const Zil_Tensor_t* tensor, uint32_t index);
+  // Dimension `index` must be dynamic when `dynamic`, else static.
+  ValidatorSteps& dynamicLike(bool dynamic, const Zil_Tensor_t* tensor, uint32_t index);
+  // The tensor's dimensions must be `expected`, else `message` with both lists as printed by
+  // vectorToString (found first).
+  ValidatorSteps& dimensionsAre(const Zil_Tensor_t* tensor, const std::vector<uint32_t>& expected,
+                                const char* message);
 
   // ---- Validator-specific rules -----------------------------------------------------------------
   // Level-1 failure with the validator's own message unless `condition` holds.
