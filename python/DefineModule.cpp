@@ -2,7 +2,12 @@
 
 #include <pybind11/options.h>
 
+#include "python/PyAttributes.hpp"
+#include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
+#include "python/PyIrOp.hpp"
+#include "python/PyQuantRecords.hpp"
+#include "python/PyTransformFunctions.hpp"
 
 namespace py = pybind11;
 
@@ -40,13 +45,19 @@ namespace modeltools::irgraph_wrapper_api {
 void defineModule(py::module_& module) {
   py::options options;           // the binding layer's options, restored however this function ends
   defineAxisFormatEnum(module);  // 2
+  defineAxisOrders(module);      // 3
   defineInputTypeEnum(module);   // 4
+  defineInputTypeClass(module);  // 5
   defineDataTypeEnum(module);    // 6
-  defineDataTypeFunctions(module);  // 7
-  defineRuntimeEnums(module);       // 8
-  defineOpEnums(module);            // 11
-  defineGraphEnums(module);         // 17
-  defineTransformTypeEnum(module);  // 20
+  defineDataTypeFunctions(module);       // 7
+  defineRuntimeEnums(module);            // 8
+  defineQuantRecords(module);            // 9
+  defineAttributes(module);              // 10
+  defineOpEnums(module);                 // 11
+  defineIrOp(module);                    // 12
+  defineGraphEnums(module);              // 17
+  defineTransformTypeEnum(module);       // 20
+  defineTransformTypeFunctions(module);  // 21
 }
 
 }  // namespace modeltools::irgraph_wrapper_api

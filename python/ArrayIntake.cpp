@@ -1,0 +1,84 @@
+#include "python/ArrayIntake.hpp"
+
+#include <limits>
+#include <stdexcept>
+
+#include "ir/IrAttribute.hpp"
+
+namespace py = pybind11;
+
+namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+
+bool hasIntakeLayout(const py::array& array) {
+  constexpr int required =
+      py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_;
+  return (array.flags() & required) == required && array.dtype().attr("isnative").cast<bool>();
+}
+
+}  // namespace
+
+std::vector<uint32_t> arrayDims(const py::array& array, const char* method) {
+  std::vector<uint32_t> dims;
+  for (py::ssize_t axis = 0; axis < array.ndim(); ++axis) {
+    const auto extent = static_cast<uint64_t>(array.shape(axis));
+    if (extent > kMax32) {
+      throwError<std::invalid_argument>(method, "Extent ", extent, " of axis ", axis,
+                                        " does not fit in 32 bits");
+    }
+    dims.push_back(static_cast<uint32_t>(extent));
+  }
+  return dims;
+}
+
+ArrayIntake intakeArray(const py::array& source, const char* method) {
+  if (source.dtype().attr("hasobject").cast<bool>()) {
+    throwError<std::invalid_argument>(method,
+                                      "Arrays of Python objects cannot be taken as tensor data");
+  }
+  ArrayIntake intake;
+  intake.array = source;
+  if (!hasIntakeLayout(source)) {
+    // numpy.array keeps 0-d arrays 0-d (ascontiguousarray would not).
+    py::module_ numpy = py::module_::import("numpy");
+    py::object nativeType = source.dtype().attr("newbyteorder")("=");
+    intake.array = numpy.attr("array")(source, py::arg("dtype") = nativeType,
+                                       py::arg("order") = "C", py::arg("copy") = true);
+  }
+  const py::array& array = intake.array;
+  intake.dims = arrayDims(array, method);
+  const auto byteSize = static_cast<uint64_t>(array.nbytes());
+  if (byteSize > kMax32) {
+    throwError<std::invalid_argument>(method, "Array data of ", byteSize,
+                                      " bytes do not fit in 32 bits");
+  }
+  intake.byteSize = static_cast<uint32_t>(byteSize);
+  intake.itemSize = static_cast<uint32_t>(array.itemsize());
+  intake.dtypeText = py::str(array.dtype()).cast<std::string>();
+  return intake;
+}
+
+void checkDimsMatchArray(const ArrayIntake& intake, const std::vector<uint32_t>& dims,
+                         const std::string& name, const char* method) {
+  // Multiplying stops once past 32 bits (a mismatch then), so 64 bits never overflow.
+  uint64_t described = intake.itemSize;
+  bool zero = false;
+  for (uint32_t extent : dims) {
+    zero = zero || extent == 0;
+    if (!zero && described <= kMax32) described *= extent;
+  }
+  if (zero) described = 0;
+  if (described == intake.byteSize) return;
+  std::string text = "[";
+  for (size_t i = 0; i < dims.size(); ++i) text += (i == 0 ? "" : ", ") + std::to_string(dims[i]);
+  text += "]";
+  const std::string describedText =
+      described > kMax32 ? "more than 4294967295" : std::to_string(described);
+  throwError<std::invalid_argument>(method, "Dims ", text, " of tensor ", name, " describe ",
+                                    describedText, " bytes but the array holds ", intake.byteSize);
+}
+
+}  // namespace modeltools::irgraph_wrapper_api

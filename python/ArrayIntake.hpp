@@ -1,0 +1,45 @@
+// The one way bytes of a NumPy array enter the IR. Whatever layout the caller's array has, the
+// bytes handed on are C-contiguous, aligned and in native byte order, and their extents and
+// size fit the IR's 32-bit fields.
+#pragma once
+
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modeltools::irgraph_wrapper_api {
+
+struct ArrayIntake {
+  // The caller's array when it already had the layout, else a C-ordered copy in native byte
+  // order. It keeps the bytes alive.
+  pybind11::array array;
+  // One extent per axis (none for a 0-d array).
+  std::vector<uint32_t> dims;
+  // Element count times item size.
+  uint32_t byteSize = 0;
+  uint32_t itemSize = 0;
+  // The dtype's text ("int32", "float16", "bool", ...), as NumPy writes it for `array`.
+  std::string dtypeText;
+
+  const void* data() const { return array.data(); }
+};
+
+// The array's extents, one per axis. std::invalid_argument "<method>: Extent <e> of axis <i>
+// does not fit in 32 bits" for a larger extent.
+std::vector<uint32_t> arrayDims(const pybind11::array& array, const char* method);
+
+// Takes the array's bytes. Failures are std::invalid_argument with method's name in front:
+// "Arrays of Python objects cannot be taken as tensor data" for dtypes that hold objects,
+// "Extent <e> of axis <i> does not fit in 32 bits", "Array data of <n> bytes do not fit in 32
+// bits".
+ArrayIntake intakeArray(const pybind11::array& array, const char* method);
+
+// Checks that dims describe exactly the intake's bytes (product of dims times the item size;
+// no dims count as one element). std::invalid_argument "<method>: Dims [<dims>] of tensor
+// <name> describe <m> bytes but the array holds <n>" otherwise.
+void checkDimsMatchArray(const ArrayIntake& intake, const std::vector<uint32_t>& dims,
+                         const std::string& name, const char* method);
+
+}  // namespace modeltools::irgraph_wrapper_api

@@ -1,0 +1,186 @@
+// Short texts and small conversions of the binding code that need no Python types: data types,
+// tensor roles and op affinities as text, and the role of a possibly empty tensor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ir/IrEnums.hpp"
+#include "ir/IrTensor.hpp"
+#include "ir/ZilTypes.hpp"
+
+namespace modeltools::irgraph_wrapper_api {
+
+// "Int_8", "Uint_16", "Float_32", "sFxp_8", "uFxp_16", "Bool_8", ... as the tensor's data-type
+// text; "Undefined" for ZIL_DATATYPE_UNDEFINED, "Invalid" for codes without a short text
+// (STRING, the 2- and 4-bit integers, FLOAT_64 and unknown codes).
+inline std::string dataTypeToString(Zil_DataType_t dataType) {
+  switch (dataType) {
+    case ZIL_DATATYPE_INT_8:
+      return "Int_8";
+    case ZIL_DATATYPE_INT_16:
+      return "Int_16";
+    case ZIL_DATATYPE_INT_32:
+      return "Int_32";
+    case ZIL_DATATYPE_INT_64:
+      return "Int_64";
+    case ZIL_DATATYPE_UINT_8:
+      return "Uint_8";
+    case ZIL_DATATYPE_UINT_16:
+      return "Uint_16";
+    case ZIL_DATATYPE_UINT_32:
+      return "Uint_32";
+    case ZIL_DATATYPE_UINT_64:
+      return "Uint_64";
+    case ZIL_DATATYPE_FLOAT_4:
+      return "Float_4";
+    case ZIL_DATATYPE_FLOAT_8:
+      return "Float_8";
+    case ZIL_DATATYPE_FLOAT_16:
+      return "Float_16";
+    case ZIL_DATATYPE_BFLOAT_16:
+      return "BFloat_16";
+    case ZIL_DATATYPE_FLOAT_32:
+      return "Float_32";
+    case ZIL_DATATYPE_SFIXED_POINT_2:
+      return "sFxp_2";
+    case ZIL_DATATYPE_SFIXED_POINT_4:
+      return "sFxp_4";
+    case ZIL_DATATYPE_SFIXED_POINT_8:
+      return "sFxp_8";
+    case ZIL_DATATYPE_SFIXED_POINT_16:
+      return "sFxp_16";
+    case ZIL_DATATYPE_SFIXED_POINT_32:
+      return "sFxp_32";
+    case ZIL_DATATYPE_UFIXED_POINT_2:
+      return "uFxp_2";
+    case ZIL_DATATYPE_UFIXED_POINT_4:
+      return "uFxp_4";
+    case ZIL_DATATYPE_UFIXED_POINT_8:
+      return "uFxp_8";
+    case ZIL_DATATYPE_UFIXED_POINT_16:
+      return "uFxp_16";
+    case ZIL_DATATYPE_UFIXED_POINT_32:
+      return "uFxp_32";
+    case ZIL_DATATYPE_BOOL_8:
+      return "Bool_8";
+    case ZIL_DATATYPE_UNDEFINED:
+      return "Undefined";
+    default:
+      return "Invalid";
+  }
+}
+
+// The tensor roles of the IR; "Invalid" for values without a name.
+inline std::string tensorTypeToString(IrTensorType tensorType) {
+  switch (static_cast<uint32_t>(tensorType)) {
+    case 0:
+      return "APP_WRITE";
+    case 1:
+      return "APP_READ";
+    case 2:
+      return "APP_READWRITE";
+    case 3:
+      return "NATIVE";
+    case 4:
+      return "STATIC";
+    case 5:
+      return "NULL";
+    case 11:
+      return "OPTIONAL_APP_WRITE";
+    case 12:
+      return "OPTIONAL_APP_READ";
+    case 13:
+      return "OPTIONAL_APP_READWRITE";
+    case 0x70000000:
+      return "CONTEXT_STATIC";
+    case 0x7fffffff:
+      return "UNDEFINED";
+    default:
+      return "Invalid";
+  }
+}
+
+// The runtime's tensor types; "Invalid" for values without a name.
+inline std::string zilTensorTypeToString(Zil_TensorType_t tensorType) {
+  switch (static_cast<uint32_t>(tensorType)) {
+    case 0:
+      return "APP_WRITE";
+    case 1:
+      return "APP_READ";
+    case 2:
+      return "APP_READWRITE";
+    case 3:
+      return "NATIVE";
+    case 4:
+      return "STATIC";
+    case 5:
+      return "NULL";
+    case 6:
+      return "UPDATEABLE_STATIC";
+    case 7:
+      return "UPDATEABLE_NATIVE";
+    case 8:
+      return "UPDATEABLE_APP_WRITE";
+    case 9:
+      return "UPDATEABLE_APP_READ";
+    case 10:
+      return "UPDATEABLE_APP_READWRITE";
+    case 11:
+      return "OPTIONAL_APP_WRITE";
+    case 12:
+      return "OPTIONAL_APP_READ";
+    case 13:
+      return "OPTIONAL_APP_READWRITE";
+    case 0x7fffffff:
+      return "UNDEFINED";
+    default:
+      return "Invalid";
+  }
+}
+
+// The affinity's name; VOQ_FIXED8_TF for 5 (which VOQ_FIXED_TF shares), "UNDEFINED" for values
+// without a name (4 included).
+inline std::string opAffinityToString(ops::IrOpAffinity affinity) {
+  switch (static_cast<int32_t>(affinity)) {
+    case 0:
+      return "CPU_FLOAT32";
+    case 1:
+      return "GPU_FLOAT32_16_HYBRID";
+    case 2:
+      return "DSP_FIXED8_TF";
+    case 3:
+      return "GPU_FLOAT16";
+    case 5:
+      return "VOQ_FIXED8_TF";
+    case -1:
+      return "UNSET";
+    case -2:
+      return "INVALID";
+    default:
+      return "UNDEFINED";
+  }
+}
+
+// The role of a tensor; IR_TENSOR_TYPE_UNDEFINED for an empty pointer.
+inline IrTensorType tensorTypeOf(const IrTensor& tensor) { return tensor.getTensorType(); }
+inline IrTensorType tensorTypeOf(const IrTensor* tensor) {
+  return tensor != nullptr ? tensor->getTensorType() : IR_TENSOR_TYPE_UNDEFINED;
+}
+inline IrTensorType tensorTypeOf(const std::shared_ptr<IrTensor>& tensor) {
+  return tensorTypeOf(tensor.get());
+}
+
+// The runtime tensor type the tensor reports to the translator; ZIL_TENSOR_TYPE_UNDEFINED for
+// an empty pointer.
+inline Zil_TensorType_t zilTensorTypeOf(const IrTensor& tensor) {
+  return tensor.getZilTensorType();
+}
+inline Zil_TensorType_t zilTensorTypeOf(const IrTensor* tensor) {
+  return tensor != nullptr ? tensor->getZilTensorType() : ZIL_TENSOR_TYPE_UNDEFINED;
+}
+inline Zil_TensorType_t zilTensorTypeOf(const std::shared_ptr<IrTensor>& tensor) {
+  return zilTensorTypeOf(tensor.get());
+}
+
+}  // namespace modeltools::irgraph_wrapper_api

@@ -1,0 +1,186 @@
+#include "python/NumpyTypes.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ir/IrAttribute.hpp"
+#include "platform/DataTypeUtils.hpp"
+
+namespace py = pybind11;
+
+namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+// NumPy's C type numbers of the dtypes the mapping uses.
+enum NumpyTypeNumber : int {
+  kBool = 0,
+  kByte = 1,
+  kUByte = 2,
+  kShort = 3,
+  kUShort = 4,
+  kInt = 5,
+  kUInt = 6,
+  kLong = 7,
+  kULong = 8,
+  kFloat = 11,
+  kDouble = 12,
+};
+
+bool isPacked4Bit(Zil_DataType_t dataType) {
+  return dataType == ZIL_DATATYPE_FLOAT_4 || dataType == ZIL_DATATYPE_UFIXED_POINT_4 ||
+         dataType == ZIL_DATATYPE_SFIXED_POINT_4;
+}
+
+uint64_t saturatingProduct(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  return a * b;
+}
+
+}  // namespace
+
+std::string getNumpyType(const Zil_DataType_t& dataType) {
+  switch (dataType) {
+    case ZIL_DATATYPE_INT_8:
+    case ZIL_DATATYPE_SFIXED_POINT_4:
+    case ZIL_DATATYPE_SFIXED_POINT_8:
+      return "b";
+    case ZIL_DATATYPE_INT_16:
+    case ZIL_DATATYPE_SFIXED_POINT_16:
+      return "h";
+    case ZIL_DATATYPE_INT_32:
+    case ZIL_DATATYPE_SFIXED_POINT_32:
+      return "i";
+    case ZIL_DATATYPE_INT_64:
+      return "q";
+    case ZIL_DATATYPE_UINT_8:
+    case ZIL_DATATYPE_FLOAT_4:
+    case ZIL_DATATYPE_FLOAT_8:
+    case ZIL_DATATYPE_UFIXED_POINT_4:
+    case ZIL_DATATYPE_UFIXED_POINT_8:
+      return "B";
+    case ZIL_DATATYPE_UINT_16:
+    case ZIL_DATATYPE_FLOAT_16:
+    case ZIL_DATATYPE_BFLOAT_16:
+    case ZIL_DATATYPE_UFIXED_POINT_16:
+      return "H";
+    case ZIL_DATATYPE_UINT_32:
+    case ZIL_DATATYPE_UFIXED_POINT_32:
+      return "I";
+    case ZIL_DATATYPE_UINT_64:
+      return "Q";
+    case ZIL_DATATYPE_FLOAT_32:
+      return "f";
+    case ZIL_DATATYPE_BOOL_8:
+      return "?";
+    default:
+      throwError("getNumpyType",
+                 "Invalid tensor attribute datatype: ", static_cast<int32_t>(dataType));
+  }
+}
+
+py::dtype dataTypeToNumpyDtype(const Zil_DataType_t& dataType) {
+  switch (dataType) {
+    case ZIL_DATATYPE_INT_8:
+    case ZIL_DATATYPE_SFIXED_POINT_4:
+    case ZIL_DATATYPE_SFIXED_POINT_8:
+      return py::dtype(kByte);
+    case ZIL_DATATYPE_INT_16:
+    case ZIL_DATATYPE_SFIXED_POINT_16:
+      return py::dtype(kShort);
+    case ZIL_DATATYPE_INT_32:
+    case ZIL_DATATYPE_SFIXED_POINT_32:
+      return py::dtype(kInt);
+    case ZIL_DATATYPE_INT_64:
+      return py::dtype(kLong);
+    case ZIL_DATATYPE_UINT_8:
+    case ZIL_DATATYPE_FLOAT_4:
+    case ZIL_DATATYPE_FLOAT_8:
+    case ZIL_DATATYPE_UFIXED_POINT_4:
+    case ZIL_DATATYPE_UFIXED_POINT_8:
+      return py::dtype(kUByte);
+    case ZIL_DATATYPE_UINT_16:
+    case ZIL_DATATYPE_BFLOAT_16:
+    case ZIL_DATATYPE_UFIXED_POINT_16:
+      return py::dtype(kUShort);
+    case ZIL_DATATYPE_UINT_32:
+    case ZIL_DATATYPE_UFIXED_POINT_32:
+      return py::dtype(kUInt);
+    case ZIL_DATATYPE_UINT_64:
+      return py::dtype(kULong);
+    case ZIL_DATATYPE_FLOAT_16:
+      return py::dtype("float16");
+    case ZIL_DATATYPE_FLOAT_32:
+      return py::dtype(kFloat);
+    case ZIL_DATATYPE_FLOAT_64:
+      return py::dtype(kDouble);
+    case ZIL_DATATYPE_BOOL_8:
+      return py::dtype(kBool);
+    default:
+      throw std::invalid_argument("Invalid Zil_DataType_t: " +
+                                  std::to_string(static_cast<int32_t>(dataType)));
+  }
+}
+
+Zil_DataType_t numpyDtypeToDataType(const py::dtype& dtype, bool uint16IsBfloat16) {
+  // NumPy's built-in descriptors are singletons: identity tells them from equal-looking derived
+  // descriptors (byte-swapped ones, the long-long types).
+  const auto is = [&dtype](const py::dtype& reference) { return dtype.is(reference); };
+  if (is(py::dtype(kByte))) return ZIL_DATATYPE_INT_8;
+  if (is(py::dtype(kShort))) return ZIL_DATATYPE_INT_16;
+  if (is(py::dtype(kInt))) return ZIL_DATATYPE_INT_32;
+  if (is(py::dtype(kLong))) return ZIL_DATATYPE_INT_64;
+  if (is(py::dtype(kUByte))) return ZIL_DATATYPE_UINT_8;
+  if (is(py::dtype(kUShort)))
+    return uint16IsBfloat16 ? ZIL_DATATYPE_BFLOAT_16 : ZIL_DATATYPE_UINT_16;
+  if (is(py::dtype(kUInt))) return ZIL_DATATYPE_UINT_32;
+  if (is(py::dtype(kULong))) return ZIL_DATATYPE_UINT_64;
+  if (is(py::dtype("float16"))) return ZIL_DATATYPE_FLOAT_16;
+  if (is(py::dtype(kFloat))) return ZIL_DATATYPE_FLOAT_32;
+  if (is(py::dtype(kDouble))) return ZIL_DATATYPE_FLOAT_64;
+  if (is(py::dtype(kBool))) return ZIL_DATATYPE_BOOL_8;
+  throw std::invalid_argument("Invalid NumPy data type");
+}
+
+py::array staticTensorToNumpy(const std::shared_ptr<IrStaticTensor>& tensor) {
+  if (!tensor) throwError<std::invalid_argument>("staticTensorToNumpy", "Invalid tensor");
+  const Zil_DataType_t dataType = tensor->dataType();
+  const std::string format = getNumpyType(dataType);
+  const auto itemSize = static_cast<py::ssize_t>(dataTypeStorageBytes(dataType));
+
+  std::vector<py::ssize_t> shape;
+  std::vector<py::ssize_t> strides;
+  uint64_t neededBytes = 0;
+  if (isPacked4Bit(dataType)) {
+    // The packed bytes as they are, whatever the dims say.
+    shape.push_back(tensor->getDataSize());
+    strides.push_back(itemSize);
+    neededBytes = tensor->getDataSize();
+  } else {
+    const std::vector<uint32_t> byteStrides = tensor->byteStrides();  // refuses dynamic shapes
+    neededBytes = static_cast<uint64_t>(itemSize);
+    for (uint32_t extent : tensor->dims()) {
+      shape.push_back(extent);
+      neededBytes = saturatingProduct(neededBytes, extent);
+    }
+    strides.assign(byteStrides.begin(), byteStrides.end());
+  }
+
+  const std::span<const uint8_t> data = tensor->dataView();  // loads external data
+  if (neededBytes > data.size()) {
+    throwError("staticTensorToNumpy", "Tensor ", tensor->name(), " holds ", data.size(),
+               " bytes of data but its dims need ", neededBytes);
+  }
+  // Without an owner object the binding library copies the data into an array of its own.
+  py::buffer_info info(const_cast<uint8_t*>(data.data()), itemSize, format,
+                       static_cast<py::ssize_t>(shape.size()), shape, strides);
+  return py::array(info);
+}
+
+}  // namespace modeltools::irgraph_wrapper_api
