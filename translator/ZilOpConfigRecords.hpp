@@ -13,29 +13,19 @@
 // - Readers check the `version` of an op config and of a tensor before reading version-dependent
 //   fields, never free anything they are given and treat every pointer as borrowed.
 //
-// Ownership (the translator that produced a record owns it and everything listed here):
-// | pointer                                       | addresses                                 |
-// valid until                          | | op config, its params, inputs, outputs arrays | the
-// translator's op cache                 | op cache cleared / translator gone   | | tensor record in
-// inputs/outputs/tensor param  | copy of a tensor-cache record; its        | as for the cached
-// record             | |                                               | pointers address what the
-// cached ones do  |                                      | | op config name | the IR op's own name
-// | op renamed or destroyed              | | packageName, opType                           | a
-// constant, an attribute's string value   | that attribute or the op changes     | | | or the IR
-// op's type name                  |                                      | | param name; string
-// scalar value               | the attribute's key and string value      | that attribute changes
-// or goes       | | tensor name, dimensions, isDynamicDimensions  | the IR tensor's name, dims,
-// dynamic flags | tensor renamed/reshaped or tensor    | | | (the tensor cache keeps the tensor
-// alive) | cache cleared                        | | clientBuf.data                                |
-// the constant tensor's own data            | that data changes or tensor goes     | | scaleOffset
-// arrays of encodings 1 and 4,      | storage held by the tensor-cache entry    | tensor cache
-// cleared                 | | scaleOffsets of blockwise expansion           | | | | blockSize
-// arrays; scales/offsets of 3 and 8;  | allocated by the translator for that one  | tensor cache
-// cleared (released with  | | scaleOffset of 11; the records of 5, 6, 8,    | tensor record | the
-// encoding)                        | | 12, 13 and the arrays they own                | | | |
-// blocksScale of blockwise expansion            | the IR tensor's own block-scale list      | as
-// for the tensor name               | | indexTensor of array-of                       | a record of
-// the tensor cache              | tensor cache cleared                 |
+// Ownership: the translator that produced a record owns it and everything it points at
+// (translator/IrZilTranslator.hpp):
+// - the op config and its params, inputs and outputs arrays: the op-cache entry;
+// - tensor records in inputs, outputs and tensor params: copies of tensor-cache records, whose
+//   storage the op entry keeps alive as long as it lives;
+// - op config name, packageName, opType, param names and string values: copies kept by the op
+//   entry;
+// - tensor name, dimensions, isDynamicDimensions, the scale/offset arrays of encodings 1, 4 and
+//   5, the block scales of blockwise expansion and the array-of indexTensor: the tensor entry;
+// - blockSize arrays, scales/offsets of encodings 3 and 8, the pairs of encoding 11 and the
+//   records of encodings 5, 6, 8, 12 and 13 with the arrays they own: allocated with the C
+//   allocator for that one tensor record and freed with it;
+// - clientBuf.data: the constant tensor's own data (the tensor entry keeps the tensor alive).
 #pragma once
 
 #include <cstddef>
@@ -86,7 +76,7 @@ struct Zil_VectorEncoding_t {
   uint32_t bitwidth;
   int32_t axis;
   uint32_t numElements;
-  void* elements;  // numElements entries of 4 bytes each
+  void* elements;       // numElements entries of 4 bytes each
   uint8_t padding0[8];  // zero
   uint32_t rowsPerBlock;
   uint32_t columnsPerBlock;

@@ -1,0 +1,587 @@
+#include "translator/IrZilTranslator.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "ir/IrAttributes.hpp"
+#include "ir/IrStaticTensor.hpp"
+#include "ir/IrTensor.hpp"
+#include "ops/IrOp.hpp"
+#include "translator/AttributeConversion.hpp"
+#include "translator/ColorTransformEncodings.hpp"
+
+namespace modeltools {
+
+// ---- Cache entries ----
+
+struct IrZilTranslator::TranslatedTensor {
+  // The translated tensor, kept alive: identity of the entry and owner of lent constant data.
+  std::shared_ptr<IrTensor> tensor;
+  // What the record points at.
+  std::string name;
+  std::vector<uint32_t> dims;
+  std::vector<uint8_t> dynamicFlags;
+  QuantStorage storage;
+  Zil_Tensor_t record;
+  // Cached op entries that copied this record; pruned of expired ones as it grows.
+  std::vector<std::weak_ptr<TranslatedOp>> dependentOps;
+  std::size_t pruneMark = 0;
+
+  TranslatedTensor() { std::memset(&record, 0, sizeof record); }
+  ~TranslatedTensor() { releaseQuantizeParams(record.quantizeParams); }
+  TranslatedTensor(const TranslatedTensor&) = delete;
+  TranslatedTensor& operator=(const TranslatedTensor&) = delete;
+
+  void addDependent(const std::shared_ptr<TranslatedOp>& op) {
+    if (dependentOps.size() >= 2 * pruneMark + 8) {
+      std::erase_if(dependentOps, [](const auto& weak) { return weak.expired(); });
+      pruneMark = dependentOps.size();
+    }
+    dependentOps.push_back(op);
+  }
+};
+
+struct IrZilTranslator::TranslatedOp {
+  // Identity of the translated op; empty for an op not owned by a shared pointer (never a hit).
+  std::weak_ptr<ops::IrOp> op;
+  std::string name;
+  // Package name, op type, parameter names and string values the records point at.
+  std::deque<std::string> texts;
+  Zil_OpConfig_t config;
+  std::vector<Zil_Param_t> params;
+  std::vector<Zil_Tensor_t> inputs;
+  std::vector<Zil_Tensor_t> outputs;
+  // The tensor entries whose records were copied into params, inputs and outputs.
+  std::vector<TensorEntryPtr> tensors;
+
+  TranslatedOp() { std::memset(&config, 0, sizeof config); }
+  TranslatedOp(const TranslatedOp&) = delete;
+  TranslatedOp& operator=(const TranslatedOp&) = delete;
+
+  const char* keep(std::string text) {
+    texts.push_back(std::move(text));
+    return texts.back().c_str();
+  }
+
+  // Copies the entry's record into target and keeps the entry.
+  void copyRecord(const TensorEntryPtr& entry, Zil_Tensor_t& target) {
+    std::memcpy(&target, &entry->record, sizeof target);
+    tensors.push_back(entry);
+  }
+};
+
+namespace {
+
+// A zero-filled array of n records; written in place afterwards (padding stays zero).
+template <typename Record>
+void zeroFilled(std::vector<Record>& records, std::size_t n) {
+  records.resize(n);
+  if (n != 0) std::memset(static_cast<void*>(records.data()), 0, n * sizeof(Record));
+}
+
+uint32_t count32(std::size_t n) { return static_cast<uint32_t>(n); }
+
+// ---- Op-type selection and attribute rewrites ----
+
+struct NamedCode {
+  const char* name;
+  uint32_t code;
+};
+
+constexpr NamedCode kUnaryOperations[] = {
+    {"ElementWiseAbs", 0},     {"ElementWiseAsin", 1},   {"ElementWiseAtan", 2},
+    {"ElementWiseCeil", 3},    {"ElementWiseCos", 4},    {"ElementWiseExp", 5},
+    {"ElementWiseFloor", 6},   {"ElementWiseLog", 7},    {"ElementWiseNeg", 8},
+    {"ElementWiseNot", 9},     {"ElementWiseRound", 11}, {"ElementWiseRsqrt", 12},
+    {"ElementWiseSign", 13},   {"ElementWiseSin", 14},   {"ElementWiseSquareRoot", 15},
+    {"ElementWiseSoftplus", 7}};
+constexpr const char* kSoftplus = "ElementWiseSoftplus";
+
+constexpr NamedCode kBinaryOperations[] = {
+    {"ElementWiseAdd", 0},       {"ElementWiseAnd", 1},          {"ElementWiseDivide", 2},
+    {"ElementWiseEqual", 3},     {"ElementWiseFloorDiv", 4},     {"ElementWiseFmod", 5},
+    {"ElementWiseGreater", 6},   {"ElementWiseGreaterEqual", 7}, {"ElementWiseLess", 8},
+    {"ElementWiseLessEqual", 9}, {"ElementWiseMaximum", 10},     {"ElementWiseMinimum", 11},
+    {"ElementWiseMod", 12},      {"ElementWiseMultiply", 13},    {"ElementWiseNotEqual", 14},
+    {"ElementWiseOr", 15},       {"ElementWisePower", 16},       {"ElementWiseSubtract", 18},
+    {"ElementWiseXor", 19}};
+
+struct NeuronRow {
+  const char* name;
+  uint32_t code;
+  std::vector<const char*> floatAttributes;
+};
+
+const std::vector<NeuronRow>& neuronRows() {
+  static const std::vector<NeuronRow> rows = {
+      {"Elu", 0, {"alpha"}}, {"HardSwish", 3, {}},
+      {"Relu", 4, {}},       {"ReluMinMax", 5, {"min_value", "max_value"}},
+      {"Sigmoid", 6, {}},    {"Tanh", 8, {"alpha", "beta"}}};
+  return rows;
+}
+
+struct ColorTransformRow {
+  uint8_t inputEncoding;
+  uint8_t outputEncoding;
+  const char* opType;
+  // "ArgbToRgb": "input_order" (UINT_32) and "reverse_output" (BOOL_8); the others:
+  // "output_order" (INT_32).
+  uint32_t order;
+  bool reverseOutput;
+};
+
+constexpr ColorTransformRow kColorTransformRows[] = {
+    {2, 1, "ArgbToRgb", 0, false}, {3, 1, "ArgbToRgb", 1, false}, {2, 0, "ArgbToRgb", 0, true},
+    {3, 0, "ArgbToRgb", 1, true},  {6, 1, "Nv12ToRgb", 0, false}, {6, 0, "Nv12ToRgb", 1, false},
+    {5, 1, "Nv21ToRgb", 0, false}, {5, 0, "Nv21ToRgb", 1, false}};
+
+template <typename Row, std::size_t N>
+const Row* findByName(const Row (&rows)[N], const std::string& name) {
+  for (const Row& row : rows) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+// "operation" read whatever its type and written back as UINT_32.
+void closeElementwise(IrAttributes& attrs) {
+  attrs.add<uint32_t>("operation", readAttrAs<uint32_t>(attrs, "operation"));
+}
+
+// The named attribute, when present, read whatever its type and written back as FLOAT_32.
+void refloat(IrAttributes& attrs, const char* name) {
+  if (attrs.has(name)) attrs.add<float>(name, readAttrAs<float>(attrs, name));
+}
+
+std::string elementwiseRewrite(IrAttributes& attrs, const std::string& opName, bool unary) {
+  std::string opType = unary ? "ElementWiseUnary" : "ElementWiseBinary";
+  if (attrs.has("eltwise_type")) {
+    const std::string eltwiseType = attrs.getAttr<std::string>("eltwise_type");
+    const NamedCode* row = unary ? findByName(kUnaryOperations, eltwiseType)
+                                 : findByName(kBinaryOperations, eltwiseType);
+    if (row == nullptr) {
+      throwError<std::invalid_argument>(
+          "getZilOp", unary ? "ElementwiseUnaryOp " : "ElementwiseBinaryOp ", opName,
+          " eltwise_type provided, ", eltwiseType, ", is incorrect ");
+    }
+    attrs.add<uint32_t>("operation", row->code);
+    if (unary && eltwiseType == kSoftplus) {
+      opType = "ElementWiseNeuron";
+      refloat(attrs, "beta");
+      refloat(attrs, "threshold");
+    }
+    attrs.remove("eltwise_type");
+  }
+  closeElementwise(attrs);
+  return opType;
+}
+
+std::string neuronRewrite(IrAttributes& attrs, const std::string& opName) {
+  if (attrs.has("neuron_type")) {
+    const std::string neuronType = attrs.getAttr<std::string>("neuron_type");
+    const auto& rows = neuronRows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const NeuronRow& r) { return neuronType == r.name; });
+    if (row == rows.end()) {
+      throwError<std::invalid_argument>("getZilOp", "ElementwiseNeuronOp ", opName,
+                                        " neuron_type provided, ", neuronType, ", is incorrect ");
+    }
+    attrs.add<uint32_t>("operation", row->code);
+    for (const char* name : row->floatAttributes) refloat(attrs, name);
+    attrs.remove("neuron_type");
+  }
+  closeElementwise(attrs);
+  return "ElementWiseNeuron";
+}
+
+std::optional<std::string> resizeRewrite(ops::IrOp& op, IrAttributes& attrs,
+                                         const std::string& backend) {
+  const auto inputs = op.getInputs();
+  if (inputs.empty()) {
+    throwError<std::invalid_argument>("getZilOp", "Resize op ", op.getName(), " has no inputs");
+  }
+  const uint32_t rank = inputs.front()->shape().rank();
+  if (rank == 3 || rank == 5) return "Resize";
+  if (backend == "DRAVO" || attrs.getAttr<uint32_t>("interpolation_mode") == 2) return "Resize";
+  if (rank != 4) return std::nullopt;
+  const uint32_t transformationMode = attrs.getAttr<uint32_t>("transformation_mode");
+  const bool alignCorners = transformationMode == 2;
+  const bool halfPixelCenters = transformationMode == 0;
+  if (attrs.getAttr<uint32_t>("interpolation_mode") == 1) {
+    const bool antialias = attrs.has("antialias") && attrs.getAttr<bool>("antialias");
+    attrs.add<bool>("align_corners", alignCorners);
+    attrs.add<bool>("half_pixel_centers", halfPixelCenters);
+    attrs.add<bool>("antialias", antialias);
+    return "ResizeBilinear";
+  }
+  attrs.add<bool>("align_corners", alignCorners);
+  attrs.add<bool>("half_pixel_centers", halfPixelCenters);
+  return "ResizeNearestNeighbor";
+}
+
+std::string colorTransformRewrite(IrAttributes& attrs, const std::string& opName) {
+  const uint8_t in = attrs.getAttr<uint8_t>("input_encoding_in");
+  const uint8_t out = attrs.getAttr<uint8_t>("input_encoding_out");
+  if (ops::isRegisteredColorTransform(in, out)) {
+    for (const ColorTransformRow& row : kColorTransformRows) {
+      if (row.inputEncoding != in || row.outputEncoding != out) continue;
+      if (std::string(row.opType) == "ArgbToRgb") {
+        attrs.add<uint32_t>("input_order", row.order);
+        attrs.add<bool>("reverse_output", row.reverseOutput);
+      } else {
+        attrs.add<int32_t>("output_order", static_cast<int32_t>(row.order));
+      }
+      return row.opType;
+    }
+  }
+  throwError<std::invalid_argument>("getZilOp", "Invalid color transformation on op ", opName);
+}
+
+// Chooses the runtime op type and rewrites the op's attributes for it.
+std::optional<std::string> chooseOpType(ops::IrOp& op, const std::string& backend) {
+  const std::string& type = op.getType();
+  const std::string& name = op.getName();
+  auto readString = [&](const char* key) -> std::string {
+    return op.getAttrsOrEmpty().getAttr<std::string>(key);
+  };
+  if (type == "Eltwise_Unary") return elementwiseRewrite(op.getOrCreateAttrs(), name, true);
+  if (type == "Eltwise_Binary") return elementwiseRewrite(op.getOrCreateAttrs(), name, false);
+  if (type == "Eltwise_Ternary") return readString("eltwise_type");
+  if (type == "Arg") return readString("arg_type");
+  if (type == "Gelu") {
+    IrAttributes& attrs = op.getOrCreateAttrs();
+    attrs.add<uint32_t>("operation", 1);
+    closeElementwise(attrs);
+    return "ElementWiseNeuron";
+  }
+  if (type == "Neuron") return neuronRewrite(op.getOrCreateAttrs(), name);
+  if (type == "Pool" || type == "Pool3d") return readString("pool_type");
+  if (type == "Reduce") return readString("reduce_type");
+  if (type == "Resize") return resizeRewrite(op, op.getOrCreateAttrs(), backend);
+  if (type == "ColorTransform") return colorTransformRewrite(op.getOrCreateAttrs(), name);
+  return type;
+}
+
+// ---- Parameters ----
+
+[[noreturn]] void throwScalarDoesNotFit(const std::string& name, const std::string& value) {
+  throwError<std::invalid_argument>("getZilOp", "IrZilTranslator::getZilOp Value ", value,
+                                    " of attribute ", name, " does not fit in 32 bits");
+}
+
+void writeScalar(const std::string& name, const IrAttribute& attribute, Zil_Param_t& param,
+                 IrZilTranslator::TranslatedOp& entry) {
+  param.paramType = ZIL_PARAMTYPE_SCALAR;
+  param.scalarParam.dataType = attribute.getDataType();
+  Zil_ScalarValue_t& value = param.scalarParam.value;
+  const int64_t integer = attribute.getIntegerValue();
+  switch (attribute.getDataType()) {
+    case ZIL_DATATYPE_INT_8:
+    case ZIL_DATATYPE_UINT_8:
+    case ZIL_DATATYPE_SFIXED_POINT_8:
+    case ZIL_DATATYPE_UFIXED_POINT_8:
+    case ZIL_DATATYPE_BOOL_8:
+      value.uint8Value = static_cast<uint8_t>(integer);
+      return;
+    case ZIL_DATATYPE_INT_16:
+    case ZIL_DATATYPE_UINT_16:
+    case ZIL_DATATYPE_SFIXED_POINT_16:
+    case ZIL_DATATYPE_UFIXED_POINT_16:
+      value.uint16Value = static_cast<uint16_t>(integer);
+      return;
+    case ZIL_DATATYPE_INT_32:
+    case ZIL_DATATYPE_UINT_32:
+    case ZIL_DATATYPE_SFIXED_POINT_32:
+    case ZIL_DATATYPE_UFIXED_POINT_32:
+      value.uint32Value = static_cast<uint32_t>(integer);
+      return;
+    case ZIL_DATATYPE_INT_64:
+      // The record keeps 32 bits: a value outside the signed 32-bit range is refused.
+      if (integer < std::numeric_limits<int32_t>::min() ||
+          integer > std::numeric_limits<int32_t>::max()) {
+        throwScalarDoesNotFit(name, std::to_string(integer));
+      }
+      value.uint32Value = static_cast<uint32_t>(integer);
+      return;
+    case ZIL_DATATYPE_UINT_64:
+      if (static_cast<uint64_t>(integer) > std::numeric_limits<uint32_t>::max()) {
+        throwScalarDoesNotFit(name, std::to_string(static_cast<uint64_t>(integer)));
+      }
+      value.uint32Value = static_cast<uint32_t>(integer);
+      return;
+    case ZIL_DATATYPE_FLOAT_32:
+    case ZIL_DATATYPE_FLOAT_16:
+      value.floatValue = attribute.getFloatValue();
+      return;
+    case ZIL_DATATYPE_STRING:
+      value.stringValue = entry.keep(attribute.getStringValue());
+      return;
+    default:
+      throwError<std::invalid_argument>(
+          "getZilOp", "IrZilTranslator::getZilOp DataType unsupported for attribute: ", name);
+  }
+}
+
+}  // namespace
+
+// ---- Translator ----
+
+IrZilTranslator::IrZilTranslator() = default;
+
+IrZilTranslator::~IrZilTranslator() {
+  clearTensorCache();
+  clearOpCache();
+}
+
+IrZilTranslator::IrZilTranslator(IrZilTranslator&&) noexcept = default;
+IrZilTranslator& IrZilTranslator::operator=(IrZilTranslator&&) noexcept = default;
+
+Zil_OpConfig_t* IrZilTranslator::getZilOp(const std::shared_ptr<ops::IrOp>& op, bool skipStaticData,
+                                          const std::string& backend) {
+  if (!op) throwError("getZilOp", "Invalid op");
+  return getZilOp(*op, skipStaticData, backend);
+}
+
+Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
+                                          const std::string& backend) {
+  const std::string name = op.getName();
+  if (const auto found = opCache.find(name); found != opCache.end()) {
+    const auto cachedOp = found->second->op.lock();
+    if (cachedOp && cachedOp.get() == &op) return &found->second->config;
+  }
+  OpEntryPtr entry = translateOp(op, skipStaticData, backend);
+  auto [slot, inserted] = opCache.try_emplace(name, entry);
+  if (!inserted) {
+    retiredOps.push_back(std::move(slot->second));
+    slot->second = entry;
+  }
+  for (const auto& tensor : entry->tensors) tensor->addDependent(entry);
+  return &entry->config;
+}
+
+IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool skipStaticData,
+                                                         const std::string& backend) {
+  auto entry = std::make_shared<TranslatedOp>();
+  entry->op = op.weak_from_this();
+  entry->name = op.getName();
+  Zil_OpConfig_t& config = entry->config;
+  config.version = ZIL_OP_CONFIG_VERSION_1;
+  config.name = entry->name.c_str();
+
+  {
+    const IrAttributes& attrs = op.getAttrsOrEmpty();
+    config.packageName =
+        entry->keep(attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
+                                             : std::string("pelo.vonk"));
+  }
+  if (const auto opType = chooseOpType(op, backend)) config.opType = entry->keep(*opType);
+
+  // Parameters: the core attributes in name order.
+  const IrAttributes& attrs = op.getAttrsOrEmpty();
+  const auto isCore = [](const auto& item) {
+    return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
+  };
+  zeroFilled(entry->params,
+             static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore)));
+  std::size_t index = 0;
+  for (const auto& item : attrs) {
+    if (!isCore(item)) continue;
+    const auto& [name, attribute] = item;
+    Zil_Param_t& param = entry->params[index++];
+    param.name = entry->keep(name);
+    if (attribute.getAttrType() == ZIL_PARAMTYPE_TENSOR) {
+      const auto& tensor = attribute.getStaticTensor();
+      if (!tensor) {
+        throwError<std::invalid_argument>(
+            "getZilOp", "IrZilTranslator::getZilOp Tensor attribute holds no tensor: ", name);
+      }
+      param.paramType = ZIL_PARAMTYPE_TENSOR;
+      entry->copyRecord(staticTensorEntry(tensor, false), param.tensorParam);
+    } else if (attribute.getAttrType() == ZIL_PARAMTYPE_SCALAR) {
+      writeScalar(name, attribute, param, *entry);
+    } else {
+      throwError<std::invalid_argument>(
+          "getZilOp", "IrZilTranslator::getZilOp AttrType undefined for attribute: ", name);
+    }
+  }
+
+  const auto inputs = op.getInputs();
+  zeroFilled(entry->inputs, inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto constant = inputs[i]->isStatic()
+                              ? std::dynamic_pointer_cast<IrStaticTensor>(inputs[i])
+                              : std::shared_ptr<IrStaticTensor>();
+    entry->copyRecord(
+        constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(inputs[i]),
+        entry->inputs[i]);
+  }
+  const auto outputs = op.getOutputs();
+  zeroFilled(entry->outputs, outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    entry->copyRecord(tensorEntry(outputs[i]), entry->outputs[i]);
+  }
+
+  config.numParams = count32(entry->params.size());
+  config.params = entry->params.empty() ? nullptr : entry->params.data();
+  config.numInputs = count32(entry->inputs.size());
+  config.inputs = entry->inputs.empty() ? nullptr : entry->inputs.data();
+  config.numOutputs = count32(entry->outputs.size());
+  config.outputs = entry->outputs.empty() ? nullptr : entry->outputs.data();
+  return entry;
+}
+
+// ---- Tensors ----
+
+Zil_Tensor_t* IrZilTranslator::getZilTensor(const std::shared_ptr<IrTensor>& tensor) {
+  return &tensorEntry(tensor)->record;
+}
+
+Zil_Tensor_t* IrZilTranslator::getZilStaticTensor(const std::shared_ptr<IrStaticTensor>& tensor,
+                                                  bool skipStaticData) {
+  return &staticTensorEntry(tensor, skipStaticData)->record;
+}
+
+Zil_Tensor_t* IrZilTranslator::translateNativeTensor(const std::shared_ptr<IrTensor>& tensor) {
+  if (!tensor) throwError("translateNativeTensor", "Invalid tensor");
+  return &storeTensorEntry(buildTensorEntry(tensor, false))->record;
+}
+
+Zil_Tensor_t* IrZilTranslator::translateStaticTensor(
+    const std::shared_ptr<IrStaticTensor>& tensor) {
+  if (!tensor) throwError("translateStaticTensor", "Invalid tensor");
+  return &storeTensorEntry(buildTensorEntry(tensor, true))->record;
+}
+
+IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
+    const std::shared_ptr<IrTensor>& tensor) {
+  if (!tensor) throwError("getZilTensor", "Invalid tensor");
+  if (const auto found = tensorCache.find(tensor->name());
+      found != tensorCache.end() && found->second->tensor == tensor) {
+    return found->second;
+  }
+  return storeTensorEntry(buildTensorEntry(tensor, false));
+}
+
+IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
+    const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
+  if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
+  if (const auto found = tensorCache.find(tensor->name());
+      found != tensorCache.end() && found->second->tensor == tensor) {
+    return found->second;
+  }
+  TensorEntryPtr entry = buildTensorEntry(tensor, true);
+  Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
+  buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
+  buffer.dataSize = tensor->getDataSize();
+  return storeTensorEntry(std::move(entry));
+}
+
+IrZilTranslator::TensorEntryPtr IrZilTranslator::storeTensorEntry(TensorEntryPtr entry) {
+  auto [slot, inserted] = tensorCache.try_emplace(entry->name, entry);
+  if (!inserted) {
+    retiredTensors.push_back(std::move(slot->second));
+    slot->second = entry;
+  }
+  return entry;
+}
+
+IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
+    const std::shared_ptr<IrTensor>& tensor, bool staticRules) {
+  // Marks the tensor as being built for as long as this call runs.
+  struct InTranslation {
+    std::set<const IrTensor*>& tensors;
+    const IrTensor* tensor;
+    ~InTranslation() { tensors.erase(tensor); }
+  };
+  tensorsInTranslation.insert(tensor.get());
+  const InTranslation mark{tensorsInTranslation, tensor.get()};
+
+  auto entry = std::make_shared<TranslatedTensor>();
+  entry->tensor = tensor;
+  entry->name = tensor->name();
+  entry->dims = tensor->dims();
+  entry->dynamicFlags = tensor->shape().dynamicFlagBytes();
+  Zil_Tensor_t& record = entry->record;
+  record.version = ZIL_TENSOR_VERSION_2;
+  record.id = tensor->id();
+  record.name = entry->name.c_str();
+
+  if (entry->name.empty() || entry->dims == std::vector<uint32_t>{0}) {
+    record.type = ZIL_TENSOR_TYPE_NULL;
+  } else if (staticRules || tensor->isStatic() || tensor->getProducer()) {
+    record.type = tensor->getZilTensorType();
+  } else if (tensor->isUpdateable()) {
+    record.type = ZIL_TENSOR_TYPE_UPDATEABLE_APP_WRITE;
+  } else if (tensor->isOptionalAppWriteTensor()) {
+    record.type = ZIL_TENSOR_TYPE_OPTIONAL_APP_WRITE;
+  } else {
+    record.type = ZIL_TENSOR_TYPE_APP_WRITE;
+  }
+  record.dataFormat = ZIL_TENSOR_DATA_FORMAT_FLAT_BUFFER;
+  record.dataType = tensor->dataType();
+
+  Zil_QuantizeParams_t& params = record.quantizeParams;
+  params.encodingDefinition = ZIL_DEFINITION_UNDEFINED;
+  params.quantizationEncoding = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
+  translateQuantEncoding(tensor, params, entry->storage);
+
+  const IrSparseParamsInfo& sparse = tensor->getSparseParams();
+  record.sparseParams.layout = sparse.layout;
+  if (sparse.layout == ZIL_SPARSE_LAYOUT_HYBRID_COO) {
+    record.dataFormat = ZIL_TENSOR_DATA_FORMAT_SPARSE;
+    record.sparseParams.numSpecifiedElements = sparse.cooInfo.numSpecifiedElements;
+    record.sparseParams.numSparseDimensions = sparse.cooInfo.numSparseDimensions;
+  }
+
+  record.rank = count32(entry->dims.size());
+  record.dimensions = entry->dims.empty() ? nullptr : entry->dims.data();
+  record.memType = ZIL_TENSORMEMTYPE_RAW;
+  record.isDynamicDimensions = entry->dynamicFlags.empty() ? nullptr : entry->dynamicFlags.data();
+  return entry;
+}
+
+Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,
+                                                 QuantStorage& storage) {
+  if (tensorsInTranslation.count(tensor.get()) != 0) {
+    throwError<std::invalid_argument>("translateQuantEncoding", "Index tensor ", tensor->name(),
+                                      " of an array-of encoding leads back to a tensor that is "
+                                      "being translated");
+  }
+  TensorEntryPtr entry = tensorEntry(tensor);
+  storage.tensors.push_back(entry);
+  return &entry->record;
+}
+
+// ---- Caches ----
+
+void IrZilTranslator::clearOpCache() {
+  opCache.clear();
+  retiredOps.clear();
+}
+
+void IrZilTranslator::clearTensorCache() {
+  tensorCache.clear();
+  retiredTensors.clear();
+}
+
+void IrZilTranslator::invalidateOp(const std::string& opName) { opCache.erase(opName); }
+
+void IrZilTranslator::invalidateTensor(const std::string& tensorName) {
+  const auto found = tensorCache.find(tensorName);
+  if (found == tensorCache.end()) return;
+  const TensorEntryPtr entry = std::move(found->second);
+  tensorCache.erase(found);
+  for (const auto& weak : entry->dependentOps) {
+    const OpEntryPtr op = weak.lock();
+    if (!op) continue;
+    const auto cached = opCache.find(op->name);
+    if (cached != opCache.end() && cached->second == op) opCache.erase(cached);
+  }
+}
+
+}  // namespace modeltools

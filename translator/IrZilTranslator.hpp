@@ -1,0 +1,154 @@
+// Translation of IR ops and tensors into the runtime's op-config, tensor, parameter and
+// quantization records (translator/ZilOpConfigRecords.hpp), cached by op and tensor name.
+//
+// Ownership. Every record and every string or array a record points at is owned by a cache
+// entry of this translator: an entry keeps its own copy of the name, of the attribute keys and
+// string values, of the tensor's dimensions and dynamic flags and of the block scales; constant
+// data is lent from the IR tensor, which the tensor entry keeps alive. An op entry holds the
+// tensor entries whose records it copied (inputs, outputs, tensor parameters), so a tensor record
+// stays valid for as long as any op config that copies it, whatever is cleared or invalidated
+// first. Lent constant data stays valid until the constant tensor's data are replaced; whoever
+// replaces them invalidates the tensor.
+//
+// Cache hits. An entry remembers the object it translated (a weak reference to the op; the tensor
+// itself) and is a hit only for that same living object under that same name. A lookup that finds
+// an entry of another or a dead object translates afresh; the old entry is kept until its cache
+// is cleared, so records returned earlier stay valid as long as before. Entries are never
+// updated: after an object changes (shape, links, attributes, data), invalidateOp /
+// invalidateTensor make the next lookup translate it afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "translator/ZilOpConfigRecords.hpp"
+
+namespace modeltools {
+
+class IrTensor;
+class IrStaticTensor;
+struct IrQuantizationInfo;
+
+namespace ops {
+class IrOp;
+}
+
+class IrZilTranslator {
+ public:
+  struct TranslatedTensor;
+  struct TranslatedOp;
+
+  // What the quantization translation keeps for one tensor record besides its malloc'ed arrays
+  // and records: the scale/offset arrays (AXIS_SCALE_OFFSET, BLOCK, BLOCKWISE_EXPANSION), copies
+  // of the block scales of a blockwise expansion, and the tensor entries whose records the
+  // quantization points at (the index tensor of an array-of encoding).
+  struct QuantStorage {
+    std::vector<std::shared_ptr<std::vector<Zil_ScaleOffset_t>>> scaleOffsets;
+    std::vector<std::shared_ptr<const void>> blockScales;
+    std::vector<std::shared_ptr<TranslatedTensor>> tensors;
+  };
+
+  // Both caches empty.
+  IrZilTranslator();
+  // Frees every record it produced.
+  ~IrZilTranslator();
+  IrZilTranslator(const IrZilTranslator&) = delete;
+  IrZilTranslator& operator=(const IrZilTranslator&) = delete;
+  IrZilTranslator(IrZilTranslator&&) noexcept;
+  IrZilTranslator& operator=(IrZilTranslator&&) noexcept;
+
+  // ---- Ops ----
+
+  // The op config of the op, translated on the first call for this op object under its current
+  // name and cached. skipStaticData leaves the data of constant inputs out of records translated
+  // by this call; backend "DRAVO" changes the choice of runtime type for Resize ops. Translation
+  // rewrites some of the op's attributes in place (element-wise, neuron, Gelu, Resize and
+  // ColorTransform ops); an op without an attribute map translates as one with an empty map.
+  // Failures: std::invalid_argument beginning "getZilOp: " for the translation's own errors; the
+  // errors of the attribute map, the tensor links, constant data and tensor translation pass
+  // through. After a failure nothing is added to the op cache (attribute rewrites stay).
+  // An empty pointer: std::runtime_error "getZilOp: Invalid op".
+  Zil_OpConfig_t* getZilOp(const std::shared_ptr<ops::IrOp>& op, bool skipStaticData,
+                           const std::string& backend);
+  Zil_OpConfig_t* getZilOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
+
+  // ---- Tensors ----
+
+  // The record of the tensor, translated by the non-constant rules when no entry of this tensor
+  // object is cached under its name (a constant tensor reached here gets no data).
+  // An empty pointer: std::runtime_error "getZilTensor: Invalid tensor".
+  Zil_Tensor_t* getZilTensor(const std::shared_ptr<IrTensor>& tensor);
+  // The record of the constant tensor; translated with its data (or without, when skipStaticData)
+  // when no entry of this tensor object is cached under its name; a cached record is returned
+  // unchanged. An empty pointer: std::runtime_error "getZilStaticTensor: Invalid tensor".
+  Zil_Tensor_t* getZilStaticTensor(const std::shared_ptr<IrStaticTensor>& tensor,
+                                   bool skipStaticData);
+  // Build, cache (replacing any entry under the name) and return a new record; the static form
+  // leaves the client buffer empty.
+  Zil_Tensor_t* translateNativeTensor(const std::shared_ptr<IrTensor>& tensor);
+  Zil_Tensor_t* translateStaticTensor(const std::shared_ptr<IrStaticTensor>& tensor);
+
+  // ---- Quantization ----
+
+  // Fills params (which arrives as {ZIL_DEFINITION_UNDEFINED, ZIL_QUANTIZATION_ENCODING_UNDEFINED,
+  // 32 zero bytes}) from the tensor's quantization info; handles the encodings that need the
+  // tensor (float tensors, BLOCK, BW_FLOAT_BLOCK, ARRAY_OF) and hands the others to the info
+  // level. Failures are std::invalid_argument beginning "translateQuantEncoding: "; params is
+  // released before the error leaves.
+  void translateQuantEncoding(const std::shared_ptr<IrTensor>& tensor, Zil_QuantizeParams_t& params,
+                              QuantStorage& storage);
+  // The info-level translation, used for every other encoding and for each element of an
+  // array-of encoding. Same failure rule.
+  static void translateQuantEncoding(const IrQuantizationInfo& info, Zil_QuantizeParams_t& params,
+                                     QuantStorage& storage);
+  // Frees what the translation allocated for params, by encoding; each freed pointer is set to
+  // null, so releasing twice is harmless.
+  static void releaseQuantizeParams(Zil_QuantizeParams_t& params);
+
+  // ---- Caches ----
+
+  // Drops every op entry (op configs and their arrays are freed once nothing else holds them).
+  void clearOpCache();
+  // Drops every tensor entry; a record still copied by a cached op config lives on with it.
+  void clearTensorCache();
+  // Drops the op's entry: the next lookup of the op translates it afresh. Records returned for
+  // that entry become invalid. Nothing happens when no entry has the name.
+  void invalidateOp(const std::string& opName);
+  // Drops the tensor's entry and the entries of the cached ops that copied its record, so that
+  // the next lookups translate them afresh. Records returned for those entries become invalid;
+  // a tensor record still copied elsewhere lives on with that copy.
+  void invalidateTensor(const std::string& tensorName);
+
+  // Number of names in each cache.
+  std::size_t opCacheSize() const { return opCache.size(); }
+  std::size_t tensorCacheSize() const { return tensorCache.size(); }
+
+ private:
+  using TensorEntryPtr = std::shared_ptr<TranslatedTensor>;
+  using OpEntryPtr = std::shared_ptr<TranslatedOp>;
+
+  TensorEntryPtr tensorEntry(const std::shared_ptr<IrTensor>& tensor);
+  TensorEntryPtr staticTensorEntry(const std::shared_ptr<IrStaticTensor>& tensor,
+                                   bool skipStaticData);
+  TensorEntryPtr buildTensorEntry(const std::shared_ptr<IrTensor>& tensor, bool staticRules);
+  TensorEntryPtr storeTensorEntry(TensorEntryPtr entry);
+  // The cached record of an array-of index tensor; the entry joins storage.
+  Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);
+  OpEntryPtr translateOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
+
+  std::map<std::string, TensorEntryPtr> tensorCache;
+  std::map<std::string, OpEntryPtr> opCache;
+  // Entries replaced by a fresh translation of another object under the same name; kept until
+  // their cache is cleared.
+  std::vector<TensorEntryPtr> retiredTensors;
+  std::vector<OpEntryPtr> retiredOps;
+  // Tensors whose records are being built (an index tensor must not lead back to one of them).
+  std::set<const IrTensor*> tensorsInTranslation;
+};
+
+}  // namespace modeltools
