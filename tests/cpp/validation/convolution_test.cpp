@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Operations/ConvolutionValidators.hpp"
+#include "PerOpCases.hpp"
 #include "ValidationFixture.hpp"
 
 namespace validation_test {
@@ -10,18 +11,13 @@ namespace {
 
 constexpr Zil_DataType_t kF16 = ZIL_DATATYPE_FLOAT_16;
 
-const std::string kFailed = "Op specific validation failed.\n";
-const std::string kInput1 = "Validating Input[1] of ID 2.\n";
-const std::string kBias = "Validating Input[2] of ID 3.\n";
 const std::string kPad = "Validating Param[1]: pad_amount.\n";
-const std::string kOutput = "Validating Output[0] of ID 4.\n";
+const std::string kBias = kInput2;
 
 // in[0] id 1, filter id 2, output id 4; a bias (id 3) is added with input().
 OpConfigBuilder conv(const char* opType, TensorBuilder in, TensorBuilder filter,
                      TensorBuilder out) {
-  OpConfigBuilder config(opType);
-  config.input(in).input(filter).output(out);
-  return config;
+  return twoInputOp(opType, in, filter, out);
 }
 
 // Stride and padding given as 2-d tensors.
@@ -47,10 +43,6 @@ OpConfigBuilder conv3d(TensorBuilder in, TensorBuilder filter, TensorBuilder out
   config.tensorParamU32("stride", {3}, {1, 1, 1})
       .tensorParamU32("pad_amount", {3, 2}, {0, 0, 1, 1, 0, 0});
   return config;
-}
-
-TensorBuilder sparse(uint32_t id, std::vector<uint32_t> dims) {
-  return t(id, std::move(dims)).sparse(4, 1);
 }
 
 TEST(ValidationHelpers, ConvolutionOutputSize) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Operations/ElementWiseBinaryValidators.hpp"
+#include "PerOpCases.hpp"
 #include "ValidationFixture.hpp"
 
 namespace validation_test {
@@ -15,7 +16,6 @@ constexpr Zil_DataType_t kI32 = ZIL_DATATYPE_INT_32;
 constexpr Zil_DataType_t kU32 = ZIL_DATATYPE_UINT_32;
 constexpr Zil_DataType_t kBool = ZIL_DATATYPE_BOOL_8;
 
-const std::string kFailed = "Op specific validation failed.\n";
 const std::string kOutput3 = "Validating Output[0] of ID 3.\n";
 const std::string kSameType13 = "Validating tensor 1 and 3 have the same Datatype.\n";
 
@@ -37,10 +37,6 @@ OpConfigBuilder generic(uint32_t operation, TensorBuilder in0, TensorBuilder in1
   OpConfigBuilder config = binary("ElementWiseBinary", in0, in1, out);
   config.scalarU32("operation", operation);
   return config;
-}
-
-TensorBuilder sparse(uint32_t id, std::vector<uint32_t> dims) {
-  return t(id, std::move(dims)).sparse(4, 1);
 }
 
 // Each named op type takes its shared body: non-broadcastable float inputs fail every body that

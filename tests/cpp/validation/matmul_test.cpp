@@ -3,31 +3,20 @@
 #include <string>
 
 #include "Operations/MatMulValidators.hpp"
+#include "PerOpCases.hpp"
 #include "ValidationFixture.hpp"
 
 namespace validation_test {
 namespace {
 
-const std::string kFailed = "Op specific validation failed.\n";
-const std::string kInput0 = "Validating Input[0] of ID 1.\n";
-const std::string kInput1 = "Validating Input[1] of ID 2.\n";
-const std::string kBias = "Validating Input[2] of ID 3.\n";
-const std::string kOutput = "Validating Output[0] of ID 4.\n";
-
-// in[0] id 1, in[1] id 2, output id 4; a bias (id 3) is added with input().
-OpConfigBuilder product(const char* opType, TensorBuilder in0, TensorBuilder in1,
-                        TensorBuilder out) {
-  OpConfigBuilder config(opType);
-  config.input(in0).input(in1).output(out);
-  return config;
-}
+const std::string kBias = kInput2;
 
 OpConfigBuilder fc(TensorBuilder in, TensorBuilder weights, TensorBuilder out) {
-  return product("FullyConnected", in, weights, out);
+  return twoInputOp("FullyConnected", in, weights, out);
 }
 
 OpConfigBuilder matMul(TensorBuilder in0, TensorBuilder in1, TensorBuilder out) {
-  return product("MatMul", in0, in1, out);
+  return twoInputOp("MatMul", in0, in1, out);
 }
 
 TEST_F(ValidationTest, FullyConnectedShapes) {
