@@ -39,7 +39,16 @@ ArrayIntake intakeArray(const py::array& source, const char* method) {
     throwError<std::invalid_argument>(method,
                                       "Arrays of Python objects cannot be taken as tensor data");
   }
+  // Sizes first, so that no copy of an oversized (for example broadcast) view is attempted.
   ArrayIntake intake;
+  intake.dims = arrayDims(source, method);
+  const auto byteSize = static_cast<uint64_t>(source.nbytes());
+  if (byteSize > kMax32) {
+    throwError<std::invalid_argument>(method, "Array data of ", byteSize,
+                                      " bytes do not fit in 32 bits");
+  }
+  intake.byteSize = static_cast<uint32_t>(byteSize);
+  intake.itemSize = static_cast<uint32_t>(source.itemsize());
   intake.array = source;
   if (!hasIntakeLayout(source)) {
     // numpy.array keeps 0-d arrays 0-d (ascontiguousarray would not).
@@ -48,16 +57,7 @@ ArrayIntake intakeArray(const py::array& source, const char* method) {
     intake.array = numpy.attr("array")(source, py::arg("dtype") = nativeType,
                                        py::arg("order") = "C", py::arg("copy") = true);
   }
-  const py::array& array = intake.array;
-  intake.dims = arrayDims(array, method);
-  const auto byteSize = static_cast<uint64_t>(array.nbytes());
-  if (byteSize > kMax32) {
-    throwError<std::invalid_argument>(method, "Array data of ", byteSize,
-                                      " bytes do not fit in 32 bits");
-  }
-  intake.byteSize = static_cast<uint32_t>(byteSize);
-  intake.itemSize = static_cast<uint32_t>(array.itemsize());
-  intake.dtypeText = py::str(array.dtype()).cast<std::string>();
+  intake.dtypeText = py::str(intake.array.dtype()).cast<std::string>();
   return intake;
 }
 

@@ -1,5 +1,7 @@
 #include "python/BindingConversions.hpp"
 
+#include <pybind11/stl.h>
+
 #include <iostream>
 #include <stdexcept>
 
