@@ -1,0 +1,314 @@
+// The graph of a converted model: its tensors by name, its ops in execution order and by name,
+// the graph inputs and outputs, the settings that describe the inputs, the framework trace and
+// the graph properties, together with the translator that turns ops into the runtime's op-config
+// records and the validator that checks them.
+//
+// Costs: every lookup by name is a map lookup; the position of an op in the execution order comes
+// from an index (OpSequence), trace records are found through a name index (TraceRecordList), and
+// the input and output lists answer membership without a walk (GraphTensorList). Inserting an op
+// in the middle of the execution order moves the tail of the list; appending does not.
+//
+// Every edit that renames, reshapes, relinks, replaces or removes an op or a tensor drops the
+// translator's cached records of what it touched (forgetTranslatedOp, forgetTranslatedTensor), so
+// a later translation never reads a stale or dangling record.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Operations/OpConfigValidator.hpp"
+#include "graph/GraphTensorList.hpp"
+#include "graph/IrGraphPropertyMask.hpp"
+#include "graph/IrTraceInfo.hpp"
+#include "graph/OpSequence.hpp"
+#include "graph/TraceRecordList.hpp"
+#include "graph/UserCustomIO.hpp"
+#include "ir/AxisOrder.hpp"
+#include "ir/IrEnums.hpp"
+#include "ir/IrQuantizationInfo.hpp"
+#include "ir/IrStaticTensor.hpp"
+#include "ir/IrTensor.hpp"
+#include "ir/IrTensorShape.hpp"
+#include "ir/ZilTypes.hpp"
+#include "translator/IrZilTranslator.hpp"
+#include "translator/ZilOpConfigRecords.hpp"
+
+namespace modeltools {
+
+namespace ops {
+class IrOp;
+}
+class IrAttributes;
+
+class IrGraph {
+ public:
+  using TensorPtr = std::shared_ptr<IrTensor>;
+  using StaticTensorPtr = std::shared_ptr<IrStaticTensor>;
+  using OpPtr = std::shared_ptr<ops::IrOp>;
+  using AxisOrderPtr = std::shared_ptr<AxisOrder>;
+  using TensorMap = std::map<std::string, TensorPtr>;
+  using OpMap = std::map<std::string, OpPtr>;
+  using InputTypesMap = std::map<std::string, InputType>;
+  using InputEncodingsMap = std::map<std::string, InputEncoding>;
+  using InputDtypesMap = std::map<std::string, Zil_DataType_t>;
+  using InputAxisFormatsMap = std::map<std::string, AxisFormat>;
+  // Per op name, the source op's tensor names under "inputs" and "outputs".
+  using SrcOpInfo = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
+  // ---- Construction and members ----------------------------------------------------------------
+  // An empty axis order pointer is refused (std::invalid_argument "IrGraph: Invalid axis order").
+  // Creates the graph's op-config validator.
+  explicit IrGraph(const std::string& name, AxisOrderPtr axisOrder = newIrAxisOrder(),
+                   const InputTypesMap& inputTypesMap = {},
+                   const InputEncodingsMap& inputEncodingsMap = {},
+                   const InputDtypesMap& inputDtypesMap = {},
+                   const InputAxisFormatsMap& inputAxisFormatsMap = {});
+  // A new IrAxisOrder, empty input maps, then the mask.
+  IrGraph(const std::string& name, uint64_t propertyMask);
+  // Empty encodings, data types and axis formats maps, then the mask.
+  IrGraph(const std::string& name, AxisOrderPtr axisOrder, const InputTypesMap& inputTypesMap,
+          uint64_t propertyMask);
+  ~IrGraph();
+  IrGraph(const IrGraph&) = delete;
+  IrGraph& operator=(const IrGraph&) = delete;
+
+  // Names, masks, tensors (with their producer and consumer names), ops in order, trace records,
+  // framework names, graph inputs and outputs, output names and source-op info. The axis order,
+  // input maps, translator, validator and plain settings take no part.
+  bool operator==(const IrGraph& other) const;
+  bool operator!=(const IrGraph& other) const { return !(*this == other); }
+
+  const std::string& name() const { return name_; }
+  const std::string& getName() const { return name_; }
+  void setName(const std::string& name) { name_ = name; }
+  void setOptionalBias(bool useOptionalBias) { optionalBias_ = useOptionalBias; }
+  bool getOptionalBias() const { return optionalBias_; }
+  void setQuantEncodingVersion(QuantEncodingVersion version) { quantEncodingVersion_ = version; }
+  QuantEncodingVersion getQuantEncodingVersion() const { return quantEncodingVersion_; }
+  // The back end the single-op translator accessors pass on; always empty.
+  const std::string& getBackendName() const { return backendName_; }
+  // Custom input/output requests, replaced as a whole; nothing in the graph reads them.
+  const std::vector<UserCustomIOEntry>& getUserCustomIOEntries() const {
+    return userCustomIOEntries_;
+  }
+  void setUserCustomIOEntries(std::vector<UserCustomIOEntry> entries) {
+    userCustomIOEntries_ = std::move(entries);
+  }
+  const InputTypesMap& getInputTypesMap() const { return inputTypesMap_; }
+  const InputEncodingsMap& getInputEncodingsMap() const { return inputEncodingsMap_; }
+  const InputDtypesMap& getInputDtypesMap() const { return inputDtypesMap_; }
+  const InputAxisFormatsMap& getInputAxisFormatsMap() const { return inputAxisFormatsMap_; }
+  const std::vector<std::string>& getFwOpNames() const { return fwOpNames_; }
+  const std::vector<std::string>& getFwTensorNames() const { return fwTensorNames_; }
+
+  // ---- Trace records ---------------------------------------------------------------------------
+  // kind OP selects the op records, any other value the tensor records.
+  // A copy of the pairs of the first record of the name; empty when there is none.
+  IrTracePairs getTracePairs(IrTraceTargetType kind, const std::string& name) const;
+  void removeTraceRecord(IrTraceTargetType kind, const std::string& name);
+  // The new pairs first, then the old ones they do not repeat; a new record is appended when the
+  // name has none (or only one with no pairs). Empty pairs change nothing.
+  void addTracePairs(IrTraceTargetType kind, const std::string& name, const IrTracePairs& pairs);
+  // The first record of the name gets the pairs, in place; nothing when it has none or the pairs
+  // are empty.
+  void replaceTracePairs(IrTraceTargetType kind, const std::string& name,
+                         const IrTracePairs& pairs);
+  // Both record lists as plain vectors; the view is rebuilt after the records changed.
+  const IrTraceInfo& getTraceInfo() const;
+
+  // ---- Tensors ---------------------------------------------------------------------------------
+  // std::runtime_error "addTensor: Invalid tensor" / "addTensor: Tensor <name> already exists!".
+  // An APP_WRITE tensor becomes the last graph input, an APP_READ one the last graph output.
+  void addTensor(const TensorPtr& tensor);
+  // A NATIVE tensor; a quantization is applied only to a fixed-point data type.
+  void addTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                 Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
+                 bool quantizable, const IrQuantizationInfo& quantInfo);
+  void addTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                 Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType, AxisFormat axisFormat,
+                 bool quantizable, const IrQuantizationInfo& quantInfo, IrTensorType tensorType);
+  // The fullest IrTensor constructor's arguments.
+  void addTensor(const std::string& name, const std::vector<uint32_t>& dims,
+                 Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType, bool quantizable,
+                 const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                 AxisFormat srcAxisFormat, IrTensorType tensorType, bool updateable,
+                 const std::vector<uint32_t>& permuteOrderToSrc);
+  // The full IrStaticTensor constructor's arguments.
+  void addTensor(const std::string& name, const std::vector<uint32_t>& dims, uint32_t dataSize,
+                 const void* data, Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType,
+                 bool quantizable, const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                 AxisFormat srcAxisFormat, bool borrowData, IrTensorType tensorType,
+                 bool updateable, const std::vector<uint32_t>& permuteOrderToSrc,
+                 const IrStaticTensor::TransformManagerPtr& transformManager,
+                 IrStaticTensor::KeepAlive keepAlive = {});
+  // A copy of a constant tensor (its data loaded and copied) under a new name, sharing the
+  // source's transform manager (one is attached to the source when it has none).
+  void addTensor(const std::string& name, const StaticTensorPtr& source);
+
+  TensorPtr getTensor(const std::string& name) const;
+  bool hasTensor(const std::string& name) const { return tensorMap_.contains(name); }
+  const TensorMap& getTensorMap() const { return tensorMap_; }
+  // The tensor when it is static, else empty.
+  StaticTensorPtr getStaticTensor(const std::string& name) const;
+  // The entry under the tensor's name now holds this object.
+  void updateTensorMap(const TensorPtr& tensor);
+  // Renames the tensor (which takes a fresh id) and moves its tensor trace record.
+  void updateTensorName(const std::string& oldName, const std::string& newName);
+  // Changes the type and moves the tensor between the graph input and output lists.
+  void updateTensorType(const std::string& name, IrTensorType newType);
+  void swapTensorNames(const std::string& first, const std::string& second);
+  void eraseTensor(const std::string& name);
+  std::set<std::string> getAllUpdatableTensors() const;
+  void resetQinfoForAllTensors();
+  // Replaces a constant tensor by a FLOAT_32 one holding the values, for every consumer; the
+  // value count must equal the tensor's element count (std::invalid_argument otherwise).
+  void updateStaticTensor(const std::string& name, const std::vector<float>& values);
+  void changeOpName(const OpPtr& op, const std::string& newName);
+  // Copies the first tensor's quantization to the second, or (bothWays) the second's back.
+  void syncQuantInfo(const TensorPtr& first, const TensorPtr& second, bool bothWays);
+
+  // ---- Ops -------------------------------------------------------------------------------------
+  // An op whose tensors are linked already. insertAtIndex -1 appends; 0 to the op count inserts
+  // before that position; other values: std::invalid_argument.
+  void addOp(const OpPtr& op, int32_t insertAtIndex = -1, bool doValidation = false);
+  // Links the named inputs, canonicalises the op, infers its output shapes and data types,
+  // creates or reuses the output tensors, optionally validates and inserts the op. Every check of
+  // the arguments (op name, input names, index, axis format count) comes before any change, and
+  // a failure in a later step undoes the graph links made so far.
+  void addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
+             const std::vector<std::string>& outputNames,
+             const std::vector<AxisFormat>& outputAxisFormats = {}, int32_t insertAtIndex = -1,
+             bool doValidation = false);
+  // As above with the output shapes given instead of inferred.
+  void addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
+             const std::vector<std::string>& outputNames,
+             const std::vector<IrTensorShape>& outputShapes,
+             const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
+             bool doValidation);
+  // A plain IrOp over existing tensors, appended.
+  void addOp(const std::string& opName, const std::string& opType,
+             const std::shared_ptr<IrAttributes>& attributes,
+             const std::vector<std::string>& inputNames,
+             const std::vector<std::string>& outputNames, bool doValidation,
+             const std::string& backendName);
+  OpPtr getOp(const std::string& name) const;
+  // Empty when the position is not below the op count.
+  OpPtr getOp(uint32_t index) const;
+  bool hasOp(const std::string& name) const { return opMap_.contains(name); }
+  const std::vector<OpPtr>& getOps() const { return ops_.ops(); }
+  // Position of the op object in the execution order; the op count when absent.
+  uint32_t getOpIndex(const OpPtr& op) const;
+  void moveOptoIndex(const OpPtr& op, uint32_t index);
+
+  // ---- Inputs, outputs and queries -------------------------------------------------------------
+  std::vector<TensorPtr> getInputTensorsToGraph() const { return inputTensors_.tensors(); }
+  std::vector<TensorPtr> getOutputTensorsOfGraph() const { return outputTensors_.tensors(); }
+  std::vector<std::string> getGraphOutputNames() const { return graphOutputNames_; }
+  void addGraphOutputName(const std::string& name) { graphOutputNames_.push_back(name); }
+  void setGraphOutputTensorNamesInOrder(const std::vector<std::string>& names);
+  void replaceGraphOutputTensor(const TensorPtr& newTensor, const TensorPtr& oldTensor);
+  void setZeroConsumersTensorsAsGraphOutput();
+  void removeUnusedTensors();
+  std::vector<TensorPtr> getNonNullTensors() const;
+  InputType getInputType(const std::string& inputName) const;
+  AxisOrderPtr getAxisOrder() const { return axisOrder_; }
+  std::vector<TensorPtr> getOpOutputTensors(const std::string& opName) const;
+  std::vector<OpPtr> getOpOutputNodes(const OpPtr& op) const;
+  std::vector<OpPtr> getOpInputNodes(const OpPtr& op) const;
+  std::vector<std::string> getOutputOpTypes(const OpPtr& op) const;
+  std::vector<std::string> getInputOpTypes(const OpPtr& op) const;
+  const SrcOpInfo& getSrcOpInfo() const { return srcOpInfo_; }
+  void addSrcOpInfo(const std::string& opName, const std::vector<std::string>& inputNames,
+                    const std::vector<std::string>& outputNames);
+  // Empties the tensors, ops and source-op info.
+  void clear();
+
+  // ---- Properties ------------------------------------------------------------------------------
+  void updateGraphPropertyMask(IrGraphPropertyMask property, bool value);
+  uint64_t getPropertyMask() const { return propertyMask_; }
+  bool isUpdateable() const { return propertyMask_ & IR_GRAPH_PROPERTY_MASK_UPDATABLE; }
+  bool isAdapterOnlyQuantUpdateable() const {
+    return propertyMask_ & IR_GRAPH_PROPERTY_MASK_ADAPTER_ONLY_QUANT_UPDATABLE;
+  }
+  bool isNoQuantUpdateable() const {
+    return propertyMask_ & IR_GRAPH_PROPERTY_MASK_NO_QUANT_UPDATABLE;
+  }
+  bool isFloatOnlyQuantUpdateable() const {
+    return propertyMask_ & IR_GRAPH_PROPERTY_MASK_FLOAT_ONLY_QUANT_UPDATABLE;
+  }
+  // Updateable, and neither adapter-only nor no-quant.
+  bool isAllQuantUpdateable() const { return (propertyMask_ & 7u) == 1u; }
+
+  // ---- Validation and translator access --------------------------------------------------------
+  // Translates the op (or takes its cached record) and runs the validator on it.
+  void validateZilOpConfig(const OpPtr& op, bool skipStaticData, const std::string& backendName);
+  // validateZilOpConfig and validateOp for every op in execution order; stops at the first failure.
+  void validateGraph();
+  std::vector<Zil_OpConfig_t*> getZilOps();
+  Zil_OpConfig_t* getZilOp(const std::string& opName);
+  // std::out_of_range "vector" when the position is not below the op count.
+  Zil_OpConfig_t* getZilOp(uint32_t index);
+  Zil_Tensor_t* getZilTensor(const std::string& tensorName);
+  // Empties the translator's op cache, then its tensor cache.
+  void resetTranslator();
+  // The graph's own validator, for registering custom validators.
+  OpConfigValidatorHandle& getOpConfigValidator() { return validator_; }
+
+ private:
+  static AxisOrderPtr newIrAxisOrder();
+
+  TensorPtr findTensor(const std::string& name) const;
+  OpPtr findOp(const std::string& name) const;
+  TraceRecordList& traceList(IrTraceTargetType kind);
+  const TraceRecordList& traceList(IrTraceTargetType kind) const;
+  void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
+  void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
+                    const std::vector<std::string>& outputNames,
+                    const std::vector<IrTensorShape>* givenShapes,
+                    const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
+                    bool doValidation);
+
+  // Drop the translator's records of an op, or of a tensor together with the cached op configs
+  // that copied its record.
+  void forgetTranslatedOp(const std::string& opName);
+  void forgetTranslatedTensor(const IrTensor& tensor);
+
+  std::string name_;
+  TensorMap tensorMap_;
+  GraphTensorList inputTensors_;
+  GraphTensorList outputTensors_;
+  std::vector<std::string> graphOutputNames_;
+  OpSequence ops_;
+  OpMap opMap_;
+  AxisOrderPtr axisOrder_;
+  InputTypesMap inputTypesMap_;
+  InputEncodingsMap inputEncodingsMap_;
+  InputDtypesMap inputDtypesMap_;
+  InputAxisFormatsMap inputAxisFormatsMap_;
+  SrcOpInfo srcOpInfo_;
+  IrZilTranslator translator_;
+  OpConfigValidatorHandle validator_;
+  std::string backendName_;
+  TraceRecordList opTrace_;
+  TraceRecordList tensorTrace_;
+  std::vector<UserCustomIOEntry> userCustomIOEntries_;
+  std::vector<std::string> fwOpNames_;
+  std::vector<std::string> fwTensorNames_;
+  uint64_t propertyMask_ = 0;
+  bool optionalBias_ = false;
+  QuantEncodingVersion quantEncodingVersion_ = QuantEncodingVersion::NONE;
+
+  // The trace records as vectors, rebuilt on demand after they changed.
+  mutable IrTraceInfo traceView_;
+  mutable bool traceViewStale_ = false;
+};
+
+// Copies the source's quantization (data type, record and updateable flag) to a quantizable
+// target when the source's is defined.
+void copyQuantInfo(const IrGraph::TensorPtr& source, const IrGraph::TensorPtr& target);
+
+}  // namespace modeltools

@@ -1,0 +1,247 @@
+// IrGraph: adding ops and finding them.
+#include <stdexcept>
+
+#include "graph/IrGraph.hpp"
+#include "ir/IrAttribute.hpp"
+#include "ops/IrOp.hpp"
+
+namespace modeltools {
+
+namespace {
+
+constexpr const char* kAddOp = "addOp";
+
+[[noreturn]] void throwMissingTensor(const std::string& tensorName, const char* role,
+                                     const std::string& opName) {
+  throwError(kAddOp, "Graph has no tensor ", tensorName, " referred to as ", role, " for Op ",
+             opName);
+}
+
+// Links that an addOp call made on tensors, taken back when a later step fails so that a
+// rejected call leaves the graph as it was.
+struct TensorLinkUndo {
+  struct Output {
+    IrGraph::TensorPtr tensor;
+    IrGraph::OpPtr previousProducer;
+    bool created = false;
+  };
+  std::vector<IrGraph::TensorPtr> newConsumerOf;  // tensors that gained the op as a consumer
+  std::vector<Output> outputs;                    // in linking order
+
+  void linkInput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
+    if (tensor->getConsumers().contains(op)) return;
+    tensor->addConsumer(op);
+    newConsumerOf.push_back(tensor);
+  }
+  void linkOutput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op, bool created) {
+    outputs.push_back({tensor, tensor->getProducer(), created});
+    tensor->setProducer(op);
+  }
+  // Restores producers (last link first) and consumer sets; created tensors are returned so
+  // that the caller can drop them from its map.
+  std::vector<IrGraph::TensorPtr> undo(const IrGraph::OpPtr& op) {
+    std::vector<IrGraph::TensorPtr> created;
+    for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
+      if (it->created) {
+        created.push_back(it->tensor);
+      } else if (it->previousProducer) {
+        it->tensor->setProducer(it->previousProducer);
+      } else {
+        it->tensor->resetProducer();
+      }
+    }
+    for (const auto& tensor : newConsumerOf) tensor->removeConsumer(op);
+    return created;
+  }
+};
+
+}  // namespace
+
+IrGraph::OpPtr IrGraph::findOp(const std::string& name) const {
+  const auto found = opMap_.find(name);
+  return found == opMap_.end() ? nullptr : found->second;
+}
+
+IrGraph::OpPtr IrGraph::getOp(const std::string& name) const { return findOp(name); }
+
+IrGraph::OpPtr IrGraph::getOp(uint32_t index) const {
+  return index < ops_.size() ? ops_.ops()[index] : nullptr;
+}
+
+uint32_t IrGraph::getOpIndex(const OpPtr& op) const {
+  return static_cast<uint32_t>(ops_.indexOf(op.get()));
+}
+
+void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const {
+  if (insertAtIndex < -1 ||
+      static_cast<int64_t>(insertAtIndex) > static_cast<int64_t>(ops_.size())) {
+    throwError<std::invalid_argument>(kAddOp, "Invalid insertion index ", insertAtIndex, " for op ",
+                                      op.getName());
+  }
+}
+
+void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
+  if (!op) throwError(kAddOp, "Invalid op");
+  if (findOp(op->getName())) throwError(kAddOp, "Op ", op->getName(), " already exists in graph");
+  for (const auto& tensor : op->getInputs()) {
+    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "input", op->getName());
+  }
+  for (const auto& tensor : op->getOutputs()) {
+    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "output", op->getName());
+  }
+  checkInsertionIndex(insertAtIndex, *op);
+  try {
+    if (doValidation) validateZilOpConfig(op, true, "");
+    op->validateOp();
+  } catch (...) {
+    // The op stays out of the graph: so does its record.
+    if (doValidation) forgetTranslatedOp(op->getName());
+    throw;
+  }
+  if (insertAtIndex == -1) {
+    ops_.append(op);
+  } else {
+    ops_.insert(static_cast<size_t>(insertAtIndex), op);
+  }
+  opMap_[op->getName()] = op;
+}
+
+void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
+                    const std::vector<std::string>& outputNames,
+                    const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
+                    bool doValidation) {
+  addOpByNames(op, inputNames, outputNames, nullptr, outputAxisFormats, insertAtIndex,
+               doValidation);
+}
+
+void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
+                    const std::vector<std::string>& outputNames,
+                    const std::vector<IrTensorShape>& outputShapes,
+                    const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
+                    bool doValidation) {
+  addOpByNames(op, inputNames, outputNames, &outputShapes, outputAxisFormats, insertAtIndex,
+               doValidation);
+}
+
+void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
+                           const std::vector<std::string>& outputNames,
+                           const std::vector<IrTensorShape>* givenShapes,
+                           const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
+                           bool doValidation) {
+  if (!op) throwError(kAddOp, "Invalid op");
+  const std::string& opName = op->getName();
+  const auto numOutputs = static_cast<uint32_t>(outputNames.size());
+  if (givenShapes && givenShapes->size() != outputNames.size()) {
+    throwError(kAddOp, "Output shapes size (", givenShapes->size(),
+               ") does not match output names size (", outputNames.size(), ") for op ", opName);
+  }
+  // Every argument is checked before the first link is made.
+  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  std::vector<TensorPtr> inputs;
+  inputs.reserve(inputNames.size());
+  for (const auto& inputName : inputNames) {
+    inputs.push_back(findTensor(inputName));
+    if (!inputs.back()) throwMissingTensor(inputName, "input", opName);
+  }
+  checkInsertionIndex(insertAtIndex, *op);
+  if (!outputAxisFormats.empty() && outputAxisFormats.size() < outputNames.size()) {
+    throwError<std::invalid_argument>(kAddOp, "Op ", opName, " has ", outputAxisFormats.size(),
+                                      " output axis formats but ", outputNames.size(),
+                                      " output names");
+  }
+
+  const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
+  TensorLinkUndo links;
+  size_t outputsLinked = 0;
+  try {
+    for (const auto& tensor : inputs) {
+      links.linkInput(tensor, op);
+      op->addInputTensor(tensor, -1);
+    }
+    op->canonicalizeOp(numOutputs);
+    const std::vector<IrTensorShape> shapes =
+        givenShapes ? *givenShapes : op->inferOutputTensorShapes(axisOrder_, numOutputs);
+    if (shapes.size() != numOutputs) {
+      throwError(kAddOp, "Op ", opName, " produced ", shapes.size(), " output shapes", " but has ",
+                 numOutputs, " outputs.");
+    }
+    const std::vector<Zil_DataType_t> dataTypes = op->getDefaultOutputDtypes(numOutputs);
+    if (dataTypes.size() < numOutputs) {
+      throwError(kAddOp, "Op ", opName, " produced ", dataTypes.size(),
+                 " default output data types but has ", numOutputs, " outputs.");
+    }
+    for (uint32_t i = 0; i < numOutputs; ++i) {
+      TensorPtr tensor = findTensor(outputNames[i]);
+      const bool created = !tensor;
+      if (created) {
+        const AxisFormat format =
+            outputAxisFormats.empty() ? AxisFormat::NOT_YET_DEFINED : outputAxisFormats[i];
+        tensor = std::make_shared<IrTensor>(outputNames[i], shapes[i], op, dataTypes[i], format,
+                                            AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
+        addTensor(tensor);
+      }
+      links.linkOutput(tensor, op, created);
+      op->addOutputTensor(tensor, -1);
+      ++outputsLinked;
+    }
+    if (doValidation) validateZilOpConfig(op, true, "");
+    addOp(op, insertAtIndex, false);
+  } catch (...) {
+    if (doValidation) forgetTranslatedOp(opName);
+    for (size_t i = 0; i < outputsLinked; ++i) op->removeOutputTensor(links.outputs[i].tensor);
+    while (op->getStoredInputAxisFormats().size() > inputCountBefore) {
+      op->removeInputTensor(static_cast<uint32_t>(op->getStoredInputAxisFormats().size() - 1));
+    }
+    for (const auto& tensor : links.undo(op)) {
+      forgetTranslatedTensor(*tensor);
+      const auto entry = tensorMap_.find(tensor->name());
+      if (entry != tensorMap_.end() && entry->second == tensor) tensorMap_.erase(entry);
+    }
+    throw;
+  }
+}
+
+void IrGraph::addOp(const std::string& opName, const std::string& opType,
+                    const std::shared_ptr<IrAttributes>& attributes,
+                    const std::vector<std::string>& inputNames,
+                    const std::vector<std::string>& outputNames, bool doValidation,
+                    const std::string& backendName) {
+  std::vector<TensorPtr> inputs;
+  for (const auto& inputName : inputNames) {
+    inputs.push_back(findTensor(inputName));
+    if (!inputs.back()) throwMissingTensor(inputName, "input", opName);
+  }
+  std::vector<TensorPtr> outputs;
+  for (const auto& outputName : outputNames) {
+    outputs.push_back(findTensor(outputName));
+    if (!outputs.back()) throwMissingTensor(outputName, "output", opName);
+  }
+  // Checked before the producers of the outputs are replaced.
+  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  const auto op = std::make_shared<ops::IrOp>(opName, opType, attributes, inputs, outputs);
+  TensorLinkUndo links;
+  for (const auto& tensor : inputs) links.linkInput(tensor, op);
+  for (const auto& tensor : outputs) links.linkOutput(tensor, op, false);
+  try {
+    if (doValidation) validateZilOpConfig(op, true, backendName);
+    addOp(op, -1, false);
+  } catch (...) {
+    if (doValidation) forgetTranslatedOp(opName);
+    links.undo(op);
+    throw;
+  }
+}
+
+void IrGraph::moveOptoIndex(const OpPtr& op, uint32_t index) {
+  if (!op) throwError("moveOptoIndex", "Invalid op");
+  const size_t position = ops_.indexOf(op.get());
+  if (position == ops_.size()) {
+    throwError("moveOptoIndex", "Op ", op->getName(), " not found in graph");
+  }
+  if (index >= ops_.size()) {
+    throwError("moveOptoIndex", "Invalid insertion index ", index, " for op ", op->getName());
+  }
+  ops_.move(position, index);
+}
+
+}  // namespace modeltools

@@ -1,0 +1,71 @@
+// IrGraph: validation of op configs and access to the translator's records.
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "graph/IrGraph.hpp"
+#include "ir/IrAttribute.hpp"
+#include "ops/IrOp.hpp"
+
+namespace modeltools {
+
+void IrGraph::validateZilOpConfig(const OpPtr& op, bool skipStaticData,
+                                  const std::string& backendName) {
+  constexpr const char* kMethod = "validateZilOpConfig";
+  if (!op) throwError(kMethod, "Invalid op");
+  const Zil_OpConfig_t* opConfig = translator_.getZilOp(op, skipStaticData, backendName);
+  const std::string_view configName = opConfig->name ? opConfig->name : "";
+  if (configName != op->getName()) {
+    throwError(kMethod, "Error: Collision detected! Op Name ", op->getName(), " opConfig name ",
+               configName, "\n");
+  }
+  if (validateOpConfig(validator_, opConfig) != 0) {
+    throwError(kMethod, "Failed ZIL validation for ", op->getName(), " with error\n",
+               getValidationMessage(validator_));
+  }
+}
+
+void IrGraph::validateGraph() {
+  for (const auto& op : ops_.ops()) {
+    validateZilOpConfig(op, false, "");
+    op->validateOp();
+  }
+}
+
+std::vector<Zil_OpConfig_t*> IrGraph::getZilOps() {
+  std::vector<Zil_OpConfig_t*> configs;
+  configs.reserve(ops_.size());
+  for (const auto& op : ops_.ops()) configs.push_back(translator_.getZilOp(op, false, ""));
+  return configs;
+}
+
+Zil_OpConfig_t* IrGraph::getZilOp(const std::string& opName) {
+  const OpPtr op = findOp(opName);
+  if (!op) throwError("getZilOp", "Op ", opName, " doesn't exist in the graph");
+  return translator_.getZilOp(op, false, backendName_);
+}
+
+Zil_OpConfig_t* IrGraph::getZilOp(uint32_t index) {
+  if (index >= ops_.size()) throw std::out_of_range("vector");
+  return translator_.getZilOp(ops_.ops()[index], false, backendName_);
+}
+
+Zil_Tensor_t* IrGraph::getZilTensor(const std::string& tensorName) {
+  const TensorPtr tensor = findTensor(tensorName);
+  if (!tensor) throwError("getZilTensor", "Tensor ", tensorName, " does not exist!");
+  return translator_.getZilTensor(tensor);
+}
+
+void IrGraph::resetTranslator() {
+  translator_.clearOpCache();
+  translator_.clearTensorCache();
+}
+
+void IrGraph::forgetTranslatedOp(const std::string& opName) { translator_.invalidateOp(opName); }
+
+void IrGraph::forgetTranslatedTensor(const IrTensor& tensor) {
+  // Also drops the cached op configs that copied the tensor's record.
+  translator_.invalidateTensor(tensor.name());
+}
+
+}  // namespace modeltools
