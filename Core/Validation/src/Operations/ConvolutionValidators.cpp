@@ -113,14 +113,12 @@ std::vector<uint32_t> padding(ValidatorSteps& v, const ConvolutionKind& kind) {
   v.rank(kind.spatialAxes == 1 ? 1 : 2);
   const Zil_Tensor_t* pad = v.tensor();
   const uint32_t rows = ValidatorSteps::dim(pad, 0);
-  if (kind.spatialAxes == 1) {
-    v.check(rows == 2, kPadAmountDimension, 0u, rows);
+  if (kind.spatialAxes == 3) {
+    v.check(rows == 3, kPadAmountRows3, rows);
   } else {
-    if (kind.spatialAxes == 3) {
-      v.check(rows == 3, kPadAmountRows3, rows);
-    } else {
-      v.check(rows == 2, kPadAmountDimension, 0u, rows);
-    }
+    v.check(rows == 2, kPadAmountDimension, 0u, rows);
+  }
+  if (kind.spatialAxes > 1) {
     v.check(ValidatorSteps::dim(pad, 1) == 2, kPadAmountDimension, 1u, ValidatorSteps::dim(pad, 1));
   }
   const TensorValues<uint32_t> data = v.values<uint32_t>();
