@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "ir/IrAttribute.hpp"
 #include "ir/IrAttributes.hpp"
@@ -21,9 +22,7 @@ namespace {
 
 constexpr auto kCore = IrAttrUsageType::IR_ATTR_USAGE_CORE;
 
-// One scalar value type: the Python names of its members. Their value arguments refuse None,
-// which the binding layer would otherwise turn into False for a bool (so IrAttribute(None)
-// reaches the tensor form, which rejects an empty tensor).
+// One scalar value type: the Python names of its members.
 template <typename T>
 struct Scalar {
   const char* ctorArg;  // "data_int8"
@@ -31,19 +30,29 @@ struct Scalar {
   const char* getter;   // "get_int8"
 };
 
+// The value argument of a typed constructor or adder. None is refused (the binding layer would
+// make False of it, so IrAttribute(None) could not reach the tensor form, which rejects an
+// empty tensor). Bools and integers take only values that are already of their kind: the
+// binding layer's conversions would make True of any number (IrAttribute(numpy.float32(2.5))
+// would be a bool) and truncate floats into integers.
+template <typename T>
+py::arg valueArg(const char* name) {
+  return py::arg(name).noconvert(std::is_integral_v<T>).none(false);
+}
+
 template <typename T>
 void addScalarConstructor(py::class_<IrAttribute, std::shared_ptr<IrAttribute>>& cls,
                           const Scalar<T>& scalar) {
   cls.def(py::init([](const T& value, IrAttrUsageType usage) {
             return std::make_shared<IrAttribute>(value, usage);
           }),
-          py::arg(scalar.ctorArg).none(false), py::arg("attrUsage") = kCore);
+          valueArg<T>(scalar.ctorArg), py::arg("attrUsage") = kCore);
 }
 
 template <typename T>
 void addScalarAdder(py::class_<IrAttributes, std::shared_ptr<IrAttributes>>& cls,
                     const Scalar<T>& scalar) {
-  cls.def(scalar.adder, &addTypedAttr<T>, py::arg("name"), py::arg("data").none(false),
+  cls.def(scalar.adder, &addTypedAttr<T>, py::arg("name"), valueArg<T>("data"),
           py::arg("attrUsage") = kCore);
 }
 
