@@ -1,0 +1,180 @@
+// The caches: hits only for the same living object under the same name, records that outlive
+// renames, replacements, invalidation and clearing in either order. Run under the sanitizer build,
+// every read below of an earlier record would show a dangling pointer.
+#include <gtest/gtest.h>
+
+#include "TranslatorTestSupport.hpp"
+#include "ir/IrQuantizationInfo.hpp"
+
+namespace {
+
+using namespace translator_test;
+
+std::shared_ptr<IrAttributes> withGroup(uint32_t group) {
+  auto attrs = std::make_shared<IrAttributes>();
+  attrs->add<uint32_t>("group", group);
+  attrs->add("mode", "text value");
+  return attrs;
+}
+
+// A tensor whose record owns a separately allocated quantization array.
+std::shared_ptr<IrTensor> quantizedTensor(const std::string& name, std::vector<uint32_t> dims) {
+  auto t = tensor(name, std::move(dims), ZIL_DATATYPE_UFIXED_POINT_8);
+  modeltools::IrQuantizationInfo info;
+  info.type = ZIL_QUANTIZATION_ENCODING_BW_AXIS_SCALE_OFFSET;
+  info.axisEncInfo.encInfos.resize(2);
+  info.axisEncInfo.encInfos[1].offset = 5;
+  t->getEncoding() = info;
+  return t;
+}
+
+TEST(TranslatorCache, SameObjectTwiceGivesTheSameRecord) {
+  auto input = words("w", {1, 2});
+  auto output = tensor("out", {2});
+  auto op = makeOp("op", "Conv2d", withGroup(1), {input}, {output});
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* first = translator.getZilOp(op, true, "");
+  EXPECT_EQ(translator.getZilOp(op, false, ""), first);
+  EXPECT_EQ(translator.getZilOp(*op, false, ""), first);
+  EXPECT_EQ(first->inputs[0].clientBuf.data, nullptr);  // kept from the first translation
+  EXPECT_EQ(translator.getZilTensor(input), translator.getZilTensor(input));
+  EXPECT_EQ(translator.opCacheSize(), 1u);
+  EXPECT_EQ(translator.tensorCacheSize(), 2u);
+}
+
+TEST(TranslatorCache, RenamedOpIsTranslatedAfreshAndTheOldRecordStaysReadable) {
+  auto input = tensor("in", {2});
+  auto op = makeOp("a", "Conv2d", withGroup(1), {input});
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* before = translator.getZilOp(op, false, "");
+  op->setName("a_renamed_to_a_much_longer_name_than_fits_in_place");
+  const Zil_OpConfig_t* after = translator.getZilOp(op, false, "");
+  EXPECT_NE(after, before);
+  EXPECT_STREQ(after->name, "a_renamed_to_a_much_longer_name_than_fits_in_place");
+  EXPECT_STREQ(before->name, "a");
+  EXPECT_STREQ(before->params[1].scalarParam.value.stringValue, "text value");
+  // Renamed back, the same object finds its first entry again.
+  op->setName("a");
+  EXPECT_EQ(translator.getZilOp(op, false, ""), before);
+}
+
+TEST(TranslatorCache, ReplacedOrDeadOpUnderTheSameNameIsNeverServedTheOldRecord) {
+  IrZilTranslator translator;
+  auto first = makeOp("x", "Conv2d", withGroup(1));
+  std::weak_ptr<IrOp> watch = first;
+  const Zil_OpConfig_t* old = translator.getZilOp(first, false, "");
+  first.reset();
+  EXPECT_TRUE(watch.expired());  // the op cache keeps no op alive
+  // A new object of the same size may reuse the address; it is still a different op.
+  for (uint32_t group = 2; group < 6; ++group) {
+    auto replacement = makeOp("x", "Conv2d", withGroup(group));
+    const Zil_OpConfig_t* fresh = translator.getZilOp(replacement, false, "");
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh->params[0].scalarParam.value.uint32Value, group);
+    old = fresh;
+  }
+  // An op object not owned by a shared pointer has no identity to keep: never a hit.
+  IrOp local("local", "Conv2d", withGroup(9));
+  const Zil_OpConfig_t* once = translator.getZilOp(local, false, "");
+  const Zil_OpConfig_t* twice = translator.getZilOp(local, false, "");
+  EXPECT_NE(once, twice);
+  EXPECT_STREQ(once->name, "local");  // still readable until the op cache is cleared
+}
+
+TEST(TranslatorCache, RenamedOrReplacedTensorsGetFreshRecords) {
+  IrZilTranslator translator;
+  auto t = quantizedTensor("t", {2, 3});
+  const Zil_Tensor_t* before = translator.getZilTensor(t);
+  t->setName("u");
+  t->setShape(std::vector<uint32_t>{4, 5, 6});
+  const Zil_Tensor_t* renamed = translator.getZilTensor(t);
+  EXPECT_NE(renamed, before);
+  EXPECT_STREQ(renamed->name, "u");
+  EXPECT_EQ(dimsOf(*renamed), (std::vector<uint32_t>{4, 5, 6}));
+  // The earlier record still reads its own copies.
+  EXPECT_STREQ(before->name, "t");
+  EXPECT_EQ(dimsOf(*before), (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(before->quantizeParams.bwAxisScaleOffsetEncoding.offsets[1], 5);
+
+  auto replacement = quantizedTensor("u", {7});
+  const Zil_Tensor_t* replaced = translator.getZilTensor(replacement);
+  EXPECT_NE(replaced, renamed);
+  EXPECT_EQ(dimsOf(*replaced), (std::vector<uint32_t>{7}));
+  EXPECT_EQ(renamed->rank, 3u);
+
+  // A constant tensor replaced under the same name brings its own data.
+  auto oldConstant = words("c", {1, 2});
+  auto newConstant = words("c", {3, 4, 5});
+  const Zil_Tensor_t* oldRecord = translator.getZilStaticTensor(oldConstant, false);
+  const Zil_Tensor_t* newRecord = translator.getZilStaticTensor(newConstant, false);
+  EXPECT_NE(newRecord, oldRecord);
+  EXPECT_EQ(newRecord->clientBuf.dataSize, 12u);
+  EXPECT_EQ(static_cast<const uint32_t*>(newRecord->clientBuf.data)[2], 5u);
+  oldConstant.reset();  // the retired entry keeps the old tensor and its data alive
+  EXPECT_EQ(static_cast<const uint32_t*>(oldRecord->clientBuf.data)[1], 2u);
+}
+
+TEST(TranslatorCache, InvalidationRebuildsTheTensorAndTheOpsThatCopiedIt) {
+  auto shared = tensor("shared", {2, 2});
+  auto consumer = makeOp("consumer", "Conv2d", withGroup(1), {shared});
+  auto elsewhere = tensor("elsewhere", {1});
+  auto other = makeOp("other", "Conv2d", withGroup(1), {elsewhere});
+  IrZilTranslator translator;
+  translator.getZilOp(consumer, false, "");
+  const Zil_OpConfig_t* untouched = translator.getZilOp(other, false, "");
+
+  shared->setShape(std::vector<uint32_t>{8});
+  EXPECT_EQ(translator.getZilOp(consumer, false, "")->inputs[0].rank, 2u);  // entries never update
+  translator.invalidateTensor("shared");
+  EXPECT_EQ(dimsOf(translator.getZilOp(consumer, false, "")->inputs[0]),
+            (std::vector<uint32_t>{8}));
+  EXPECT_EQ(dimsOf(*translator.getZilTensor(shared)), (std::vector<uint32_t>{8}));
+  EXPECT_EQ(translator.getZilOp(other, false, ""), untouched);
+
+  consumer->getOrCreateAttrs().add<uint32_t>("group", 4);
+  translator.invalidateOp("consumer");
+  translator.invalidateOp("never translated");
+  EXPECT_EQ(translator.getZilOp(consumer, false, "")->params[0].scalarParam.value.uint32Value, 4u);
+  translator.invalidateTensor("never translated");
+  EXPECT_EQ(translator.opCacheSize(), 2u);
+}
+
+TEST(TranslatorCache, OpRecordsOutliveTheTensorCacheWhateverIsClearedFirst) {
+  IrZilTranslator translator;
+  auto input = quantizedTensor("in", {3, 2});
+  std::weak_ptr<IrTensor> watch = input;
+  auto op = makeOp("op", "Conv2d", withGroup(1), {input});
+  const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+  translator.clearTensorCache();
+  translator.invalidateTensor("in");
+  EXPECT_EQ(translator.tensorCacheSize(), 0u);
+  // The op record keeps the tensor records it copied: name, dims and quantization arrays.
+  EXPECT_STREQ(config->inputs[0].name, "in");
+  EXPECT_EQ(dimsOf(config->inputs[0]), (std::vector<uint32_t>{3, 2}));
+  EXPECT_EQ(config->inputs[0].quantizeParams.bwAxisScaleOffsetEncoding.offsets[1], 5);
+  op.reset();
+  input.reset();
+  EXPECT_FALSE(watch.expired());  // held by the op record
+  translator.clearOpCache();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(translator.opCacheSize(), 0u);
+}
+
+TEST(TranslatorCache, ClearingDropsEntriesAndNextLookupsTranslateAgain) {
+  IrZilTranslator translator;
+  auto input = tensor("in", {2});
+  auto op = makeOp("op", "Conv2d", withGroup(1), {input});
+  translator.getZilOp(op, false, "");
+  translator.clearOpCache();
+  translator.clearTensorCache();
+  EXPECT_EQ(translator.opCacheSize(), 0u);
+  EXPECT_EQ(translator.tensorCacheSize(), 0u);
+  const Zil_OpConfig_t* again = translator.getZilOp(op, false, "");
+  EXPECT_STREQ(again->inputs[0].name, "in");
+  EXPECT_EQ(translator.tensorCacheSize(), 1u);
+  // A moved translator keeps serving its records.
+  IrZilTranslator moved(std::move(translator));
+  EXPECT_EQ(moved.getZilOp(op, false, ""), again);
+}
+
+}  // namespace
