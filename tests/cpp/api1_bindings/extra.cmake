@@ -8,7 +8,8 @@ if(ZIL_BUILD_PYTHON)
     add_executable(test_api1_embed ${api1_embed_sources}
                    ${CMAKE_SOURCE_DIR}/python/ArrayIntake.cpp
                    ${CMAKE_SOURCE_DIR}/python/BindingConversions.cpp
-                   ${CMAKE_SOURCE_DIR}/python/NumpyTypes.cpp $<TARGET_OBJECTS:zil_core>)
+                   ${CMAKE_SOURCE_DIR}/python/NumpyTypes.cpp ${CMAKE_SOURCE_DIR}/python/OpBindings.cpp
+                   $<TARGET_OBJECTS:zil_core>)
     target_include_directories(test_api1_embed PRIVATE ${CMAKE_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/Core/Validation/src ${CMAKE_SOURCE_DIR}/tests/cpp)
     # As the module is built: the binding library's types have hidden visibility.
