@@ -2,6 +2,7 @@
 // 32-bit integer attribute tensors ("perm", "stride", "pad_amount", ...), and the factory of the
 // owned UINT_32 / INT_32 tensors that ops write back into their attribute maps.
 //
+// The constructors and the factory of an op class come from OpClass (ops/OpClass.hpp).
 // Failure texts follow the library's form: the method's name, ": " and the detail
 // (modeltools::throwError in ir/IrAttribute.hpp builds them). Defaults are written with
 // IrAttributes::addIfAbsent; registration is one OpRegistration object per type name
@@ -22,16 +23,6 @@
 #include "ops/IrOp.hpp"
 
 namespace modeltools::ops {
-
-// ---- Factories ----
-
-// The factory every op class registers: a new Op made by its (name, attributes, inputs,
-// outputs) constructor, as a shared IrOp.
-template <class Op>
-std::shared_ptr<IrOp> makeOp(const std::string& name, std::shared_ptr<IrAttributes> attributes,
-                             const IrOp::TensorList& inputs, const IrOp::TensorList& outputs) {
-  return std::make_shared<Op>(name, std::move(attributes), inputs, outputs);
-}
 
 // ---- Tensor-count guards ----
 

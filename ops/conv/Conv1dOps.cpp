@@ -25,55 +25,12 @@ std::vector<std::vector<uint32_t>> BaseConv1dOp::inferOutputShapes(const AxisOrd
   return {axisOrder->formatNfcDims(geometry.data[0], length, geometry.weights[2])};
 }
 
-Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : BaseConv1dOp(name, kType, attrs) {
-  checkAndDefaultAttrs(*attrs, 1, true, SparseIndicesRule::None);
+void Conv1dOp::checkAttributes(IrAttributes& attrs) {
+  checkAndDefaultAttrs(attrs, 1, true, SparseIndicesRule::None);
 }
 
-Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs)
-    : Conv1dOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-Conv1dOp::Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs)
-    : BaseConv1dOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> Conv1dOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                       const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<Conv1dOp>(name, std::move(attrs), inputs, outputs);
-}
-
-DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs)
-    : BaseConv1dOp(name, kType, attrs) {
-  checkAndDefaultAttrs(*attrs, 1, false, SparseIndicesRule::None);
-}
-
-DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs,
-                                     const TensorList& inputs)
-    : DepthwiseConv1dOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-DepthwiseConv1dOp::DepthwiseConv1dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs,
-                                     const TensorList& inputs, const TensorList& outputs)
-    : BaseConv1dOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> DepthwiseConv1dOp::create(const std::string& name,
-                                                std::shared_ptr<IrAttributes> attrs,
-                                                const TensorList& inputs,
-                                                const TensorList& outputs) {
-  return makeOp<DepthwiseConv1dOp>(name, std::move(attrs), inputs, outputs);
+void DepthwiseConv1dOp::checkAttributes(IrAttributes& attrs) {
+  checkAndDefaultAttrs(attrs, 1, false, SparseIndicesRule::None);
 }
 
 }  // namespace modeltools::ops

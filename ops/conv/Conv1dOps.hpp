@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ops/OpClass.hpp"
 #include "ops/conv/ConvOp.hpp"
 
 namespace modeltools::ops {
@@ -21,36 +22,23 @@ class BaseConv1dOp : public ConvOp {
                                                        uint32_t numOutputs) override;
 };
 
-class Conv1dOp : public BaseConv1dOp {
+class Conv1dOp : public OpClass<Conv1dOp, BaseConv1dOp> {
  public:
   static constexpr const char* kType = "Conv1d";
 
+  using OpClass::OpClass;
   // Requires "stride" and "pad_amount"; defaults "group", "dilation", "padding_size_strategy",
   // "bias_op_name".
-  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs);
-  // Checks nothing and writes no default.
-  Conv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 };
 
-class DepthwiseConv1dOp : public BaseConv1dOp {
+class DepthwiseConv1dOp : public OpClass<DepthwiseConv1dOp, BaseConv1dOp> {
  public:
   static constexpr const char* kType = "DepthWise_Conv1d";
 
+  using OpClass::OpClass;
   // As Conv1dOp, without "group".
-  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                    const TensorList& inputs);
-  DepthwiseConv1dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                    const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 };
 
 }  // namespace modeltools::ops

@@ -58,55 +58,12 @@ std::vector<std::vector<uint32_t>> BaseConv2dOp::inferOutputShapes(const AxisOrd
   return {shapes[0].dims()};
 }
 
-Conv2dOp::Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : BaseConv2dOp(name, kType, attrs) {
-  checkAndDefaultAttrs(*attrs, 2, true, SparseIndicesRule::DefaultIndices);
+void Conv2dOp::checkAttributes(IrAttributes& attrs) {
+  checkAndDefaultAttrs(attrs, 2, true, SparseIndicesRule::DefaultIndices);
 }
 
-Conv2dOp::Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs)
-    : Conv2dOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-Conv2dOp::Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs)
-    : BaseConv2dOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> Conv2dOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                       const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<Conv2dOp>(name, std::move(attrs), inputs, outputs);
-}
-
-DepthwiseConv2dOp::DepthwiseConv2dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs)
-    : BaseConv2dOp(name, kType, attrs) {
-  checkAndDefaultAttrs(*attrs, 2, false, SparseIndicesRule::None);
-}
-
-DepthwiseConv2dOp::DepthwiseConv2dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs,
-                                     const TensorList& inputs)
-    : DepthwiseConv2dOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-DepthwiseConv2dOp::DepthwiseConv2dOp(const std::string& name,
-                                     const std::shared_ptr<IrAttributes>& attrs,
-                                     const TensorList& inputs, const TensorList& outputs)
-    : BaseConv2dOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> DepthwiseConv2dOp::create(const std::string& name,
-                                                std::shared_ptr<IrAttributes> attrs,
-                                                const TensorList& inputs,
-                                                const TensorList& outputs) {
-  return makeOp<DepthwiseConv2dOp>(name, std::move(attrs), inputs, outputs);
+void DepthwiseConv2dOp::checkAttributes(IrAttributes& attrs) {
+  checkAndDefaultAttrs(attrs, 2, false, SparseIndicesRule::None);
 }
 
 }  // namespace modeltools::ops

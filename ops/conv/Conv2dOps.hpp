@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ops/OpClass.hpp"
 #include "ops/conv/ConvOp.hpp"
 
 namespace modeltools::ops {
@@ -26,36 +27,23 @@ class BaseConv2dOp : public ConvOp {
                                                      uint32_t numOutputs) override;
 };
 
-class Conv2dOp : public BaseConv2dOp {
+class Conv2dOp : public OpClass<Conv2dOp, BaseConv2dOp> {
  public:
   static constexpr const char* kType = "Conv2d";
 
+  using OpClass::OpClass;
   // Requires "stride" and "pad_amount"; defaults "group", "reuse_sparse_indices", "dilation",
   // "padding_size_strategy", "bias_op_name".
-  Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs);
-  // Checks nothing and writes no default.
-  Conv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 };
 
-class DepthwiseConv2dOp : public BaseConv2dOp {
+class DepthwiseConv2dOp : public OpClass<DepthwiseConv2dOp, BaseConv2dOp> {
  public:
   static constexpr const char* kType = "DepthWiseConv2d";
 
+  using OpClass::OpClass;
   // As Conv2dOp, without "group" and "reuse_sparse_indices".
-  DepthwiseConv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  DepthwiseConv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                    const TensorList& inputs);
-  DepthwiseConv2dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                    const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 };
 
 }  // namespace modeltools::ops

@@ -24,27 +24,8 @@ std::vector<std::vector<uint32_t>> BaseConv3dOp::inferOutputShapes(const AxisOrd
                                      geometry.weights[4])};
 }
 
-Conv3dOp::Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : BaseConv3dOp(name, kType, attrs) {
-  checkAndDefaultAttrs(*attrs, 3, true, SparseIndicesRule::RequireIndicies);
-}
-
-Conv3dOp::Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs)
-    : Conv3dOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-Conv3dOp::Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs)
-    : BaseConv3dOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> Conv3dOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                       const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<Conv3dOp>(name, std::move(attrs), inputs, outputs);
+void Conv3dOp::checkAttributes(IrAttributes& attrs) {
+  checkAndDefaultAttrs(attrs, 3, true, SparseIndicesRule::RequireIndicies);
 }
 
 }  // namespace modeltools::ops

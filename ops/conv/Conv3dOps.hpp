@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ops/OpClass.hpp"
 #include "ops/conv/ConvOp.hpp"
 
 namespace modeltools::ops {
@@ -21,21 +22,14 @@ class BaseConv3dOp : public ConvOp {
                                                        uint32_t numOutputs) override;
 };
 
-class Conv3dOp : public BaseConv3dOp {
+class Conv3dOp : public OpClass<Conv3dOp, BaseConv3dOp> {
  public:
   static constexpr const char* kType = "Conv3d";
 
+  using OpClass::OpClass;
   // Requires "stride", "pad_amount" and "reuse_sparse_indicies"; defaults "group", "dilation",
   // "padding_size_strategy", "bias_op_name".
-  Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs);
-  // Checks nothing and writes no default.
-  Conv3dOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 };
 
 }  // namespace modeltools::ops

@@ -11,28 +11,6 @@ namespace {
 const OpRegistration registration(InverseOp::kType, &InverseOp::create);
 }  // namespace
 
-InverseOp::InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {}
-
-InverseOp::InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                     const TensorList& inputs)
-    : InverseOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-InverseOp::InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                     const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> InverseOp::create(const std::string& name,
-                                        std::shared_ptr<IrAttributes> attrs,
-                                        const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<InverseOp>(name, std::move(attrs), inputs, outputs);
-}
-
 std::vector<std::vector<uint32_t>> InverseOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   const char* method = "inferOutputShapes";
   const auto dims = requireInputShapes(*this, 1, method)[0];

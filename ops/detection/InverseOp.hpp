@@ -6,22 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class InverseOp : public IrOp {
+class InverseOp : public OpClass<InverseOp> {
  public:
   static constexpr const char* kType = "Inverse";
 
-  InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-            const TensorList& inputs);
-  InverseOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-            const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  using OpClass::OpClass;
 
   // Input 0's dims, after checking rank >= 2, a square last pair and a size of at most 2.
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -30,28 +30,9 @@ uint64_t batchProduct(const std::vector<uint32_t>& dims) {
 
 }  // namespace
 
-MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {
-  attrs->addIfAbsent<bool>(kTransposeIn0, false);
-  attrs->addIfAbsent<bool>(kTransposeIn1, false);
-}
-
-MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs)
-    : MatMulOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-MatMulOp::MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> MatMulOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                       const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<MatMulOp>(name, std::move(attrs), inputs, outputs);
+void MatMulOp::checkAttributes(IrAttributes& attrs) {
+  attrs.addIfAbsent<bool>(kTransposeIn0, false);
+  attrs.addIfAbsent<bool>(kTransposeIn1, false);
 }
 
 IrOp::TensorList MatMulOp::matrixInputs(const char* method) const {

@@ -7,26 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class MatMulOp : public IrOp {
+class MatMulOp : public OpClass<MatMulOp> {
  public:
   static constexpr const char* kType = "MatMul";
   static constexpr const char* kTransposeIn0 = "transpose_in0";
   static constexpr const char* kTransposeIn1 = "transpose_in1";
 
+  using OpClass::OpClass;
   // Writes "transpose_in0" and "transpose_in1" = false (BOOL_8) when absent.
-  MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs);
-  // Writes no default.
-  MatMulOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 
   // K times the batch extents of both inputs (M and N do not enter).
   uint64_t macs(const AxisOrderPtr& axisOrder) override;

@@ -11,32 +11,6 @@ namespace {
 const OpRegistration registration(ElementWiseMuxOp::kType, &ElementWiseMuxOp::create);
 }  // namespace
 
-ElementWiseMuxOp::ElementWiseMuxOp(const std::string& name,
-                                   const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {}
-
-ElementWiseMuxOp::ElementWiseMuxOp(const std::string& name,
-                                   const std::shared_ptr<IrAttributes>& attrs,
-                                   const TensorList& inputs)
-    : ElementWiseMuxOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-ElementWiseMuxOp::ElementWiseMuxOp(const std::string& name,
-                                   const std::shared_ptr<IrAttributes>& attrs,
-                                   const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> ElementWiseMuxOp::create(const std::string& name,
-                                               std::shared_ptr<IrAttributes> attrs,
-                                               const TensorList& inputs,
-                                               const TensorList& outputs) {
-  return makeOp<ElementWiseMuxOp>(name, std::move(attrs), inputs, outputs);
-}
-
 std::vector<std::vector<uint32_t>> ElementWiseMuxOp::inferOutputShapes(
     const AxisOrderPtr& axisOrder, uint32_t) {
   const auto dims = requireInputShapes(*this, 1, "inferOutputShapes");

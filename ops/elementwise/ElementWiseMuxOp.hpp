@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class ElementWiseMuxOp : public IrOp {
+class ElementWiseMuxOp : public OpClass<ElementWiseMuxOp> {
  public:
   static constexpr const char* kType = "ElementWiseMux";
 
-  // No attribute is checked or defaulted by any constructor.
-  ElementWiseMuxOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  ElementWiseMuxOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs);
-  ElementWiseMuxOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  using OpClass::OpClass;
 
   // Input 0's dims broadcast with every further input in turn.
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -51,32 +51,8 @@ void propagateNontrivialAxisFormats(IrOp& op) {
   for (uint32_t i = 0; i < inputs.size(); ++i) op.setInputAxisFormat(AxisFormat::NONTRIVIAL, i);
 }
 
-ElementwiseBinaryOp::ElementwiseBinaryOp(const std::string& name,
-                                         const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {
-  attrs->assertAttrExists(kOperation);
-}
-
-ElementwiseBinaryOp::ElementwiseBinaryOp(const std::string& name,
-                                         const std::shared_ptr<IrAttributes>& attrs,
-                                         const TensorList& inputs)
-    : ElementwiseBinaryOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-ElementwiseBinaryOp::ElementwiseBinaryOp(const std::string& name,
-                                         const std::shared_ptr<IrAttributes>& attrs,
-                                         const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> ElementwiseBinaryOp::create(const std::string& name,
-                                                  std::shared_ptr<IrAttributes> attrs,
-                                                  const TensorList& inputs,
-                                                  const TensorList& outputs) {
-  return makeOp<ElementwiseBinaryOp>(name, std::move(attrs), inputs, outputs);
+void ElementwiseBinaryOp::checkAttributes(IrAttributes& attrs) {
+  attrs.assertAttrExists(kOperation);
 }
 
 uint64_t ElementwiseBinaryOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }

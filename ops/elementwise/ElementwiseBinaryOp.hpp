@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
@@ -35,22 +35,15 @@ enum class ElementwiseBinaryOperation : uint32_t {
   XOR = 19,
 };
 
-class ElementwiseBinaryOp : public IrOp {
+class ElementwiseBinaryOp : public OpClass<ElementwiseBinaryOp> {
  public:
   static constexpr const char* kType = "Eltwise_Binary";
   static constexpr const char* kOperation = "operation";
   static constexpr const char* kEltwiseType = "eltwise_type";
 
+  using OpClass::OpClass;
   // Requires "operation".
-  ElementwiseBinaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  ElementwiseBinaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                      const TensorList& inputs);
-  // Checks nothing.
-  ElementwiseBinaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                      const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 
   // The product of the last three extents of output 0 (1 below rank 3).
   uint64_t macs(const AxisOrderPtr& axisOrder) override;

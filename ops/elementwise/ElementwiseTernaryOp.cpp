@@ -15,36 +15,12 @@ namespace {
 const OpRegistration registration(ElementwiseTernaryOp::kType, &ElementwiseTernaryOp::create);
 }  // namespace
 
-ElementwiseTernaryOp::ElementwiseTernaryOp(const std::string& name,
-                                           const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {
-  attrs->assertAttrExists(kEltwiseType);
-  if (!attrs->isSupplAttr(kEltwiseType)) {
+void ElementwiseTernaryOp::checkAttributes(IrAttributes& attrs) {
+  attrs.assertAttrExists(kEltwiseType);
+  if (!attrs.isSupplAttr(kEltwiseType)) {
     throwError<std::invalid_argument>("ElementwiseTernaryOp", kEltwiseType,
                                       " attribute must be set as supplemental attribute");
   }
-}
-
-ElementwiseTernaryOp::ElementwiseTernaryOp(const std::string& name,
-                                           const std::shared_ptr<IrAttributes>& attrs,
-                                           const TensorList& inputs)
-    : ElementwiseTernaryOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-ElementwiseTernaryOp::ElementwiseTernaryOp(const std::string& name,
-                                           const std::shared_ptr<IrAttributes>& attrs,
-                                           const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> ElementwiseTernaryOp::create(const std::string& name,
-                                                   std::shared_ptr<IrAttributes> attrs,
-                                                   const TensorList& inputs,
-                                                   const TensorList& outputs) {
-  return makeOp<ElementwiseTernaryOp>(name, std::move(attrs), inputs, outputs);
 }
 
 uint64_t ElementwiseTernaryOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }

@@ -7,26 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class ElementwiseTernaryOp : public IrOp {
+class ElementwiseTernaryOp : public OpClass<ElementwiseTernaryOp> {
  public:
   static constexpr const char* kType = "Eltwise_Ternary";
   static constexpr const char* kEltwiseType = "eltwise_type";
   static constexpr const char* kSelect = "ElementWiseSelect";
 
+  using OpClass::OpClass;
   // Requires "eltwise_type" with supplemental usage.
-  ElementwiseTernaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  ElementwiseTernaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                       const TensorList& inputs);
-  // Checks nothing.
-  ElementwiseTernaryOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                       const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 
   uint64_t macs(const AxisOrderPtr& axisOrder) override;
   // The broadcast of the dims of inputs 0, 1 and 2.

@@ -57,28 +57,7 @@ IrTensorShape concatShapes(const std::vector<IrTensorShape>& shapes, uint32_t ax
 
 }  // namespace
 
-ConcatOp::ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {
-  attrs->addIfAbsent<int32_t>(kAxis, -1);
-}
-
-ConcatOp::ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs)
-    : ConcatOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-ConcatOp::ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> ConcatOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                       const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<ConcatOp>(name, std::move(attrs), inputs, outputs);
-}
+void ConcatOp::checkAttributes(IrAttributes& attrs) { attrs.addIfAbsent<int32_t>(kAxis, -1); }
 
 void ConcatOp::canonicalizeOp(uint32_t numOutputs) {
   const int32_t axis = getAttrs()->getAttr<int32_t>(kAxis);

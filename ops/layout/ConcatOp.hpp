@@ -6,25 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class ConcatOp : public IrOp {
+class ConcatOp : public OpClass<ConcatOp> {
  public:
   static constexpr const char* kType = "Concat";
   static constexpr const char* kAxis = "axis";
 
+  using OpClass::OpClass;
   // Writes "axis" = -1 (INT_32) when absent.
-  ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs);
-  // Checks nothing and writes no default.
-  ConcatOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-           const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 
   // Reads "axis" as INT_32, resolves a negative value against input 0's rank and writes it back
   // as UINT_32 (so it runs once per attribute map).

@@ -121,32 +121,12 @@ AxisFormat formatFromNc(uint32_t outputRank, const std::vector<uint32_t>& out) {
 
 }  // namespace
 
-ReshapeOp::ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, kType, attrs) {
-  attrs->assertAttrExists(kShape);
-  if (!attrs->isSupplAttr(kShape)) {
+void ReshapeOp::checkAttributes(IrAttributes& attrs) {
+  attrs.assertAttrExists(kShape);
+  if (!attrs.isSupplAttr(kShape)) {
     throwError<std::invalid_argument>("ReshapeOp", kShape,
                                       " attribute must be set as supplemental attr");
   }
-}
-
-ReshapeOp::ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                     const TensorList& inputs)
-    : ReshapeOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-ReshapeOp::ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                     const TensorList& inputs, const TensorList& outputs)
-    : IrOp(name, kType, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> ReshapeOp::create(const std::string& name,
-                                        std::shared_ptr<IrAttributes> attrs,
-                                        const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<ReshapeOp>(name, std::move(attrs), inputs, outputs);
 }
 
 std::vector<uint32_t> ReshapeOp::calculateShape(const std::string& opName,

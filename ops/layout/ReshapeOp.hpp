@@ -8,25 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOp.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class ReshapeOp : public IrOp {
+class ReshapeOp : public OpClass<ReshapeOp> {
  public:
   static constexpr const char* kType = "Reshape";
   static constexpr const char* kShape = "shape";
 
+  using OpClass::OpClass;
   // Requires "shape" with supplemental usage.
-  ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-            const TensorList& inputs);
-  // Checks nothing.
-  ReshapeOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-            const TensorList& inputs, const TensorList& outputs);
-
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  static void checkAttributes(IrAttributes& attrs);
 
   // One entry: calculateShape of input 0's extents and "shape".
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

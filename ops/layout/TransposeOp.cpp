@@ -90,7 +90,7 @@ TransposeOp::TransposeOp(const std::string& name, const std::shared_ptr<IrAttrib
 std::shared_ptr<IrOp> TransposeOp::create(const std::string& name,
                                           std::shared_ptr<IrAttributes> attrs,
                                           const TensorList& inputs, const TensorList& outputs) {
-  return makeOp<TransposeOp>(name, std::move(attrs), inputs, outputs);
+  return std::make_shared<TransposeOp>(name, std::move(attrs), inputs, outputs);
 }
 
 void TransposeOp::canonicalizeOp(uint32_t numOutputs) {

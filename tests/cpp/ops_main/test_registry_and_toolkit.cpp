@@ -55,6 +55,17 @@ TEST(MainRoadRegistrations, TheRegistryCreatesEachTypeByName) {
   }
 }
 
+TEST(MainRoadRegistrations, TheInputsConstructorChecksAsTheAttributesConstructorDoes) {
+  const TensorList inputs{tensor("in", {2})};
+  EXPECT_EQ(errorText<std::runtime_error>([&] { ReshapeOp("r", attrs(), inputs); }),
+            "assertAttrExists: Attribute: shape not present.");
+  auto map = attrs();
+  MatMulOp matmul("m", map, inputs);
+  EXPECT_TRUE(map->has("transpose_in0"));
+  EXPECT_EQ(matmul.getInputs(), inputs);
+  EXPECT_EQ(matmul.getStoredInputAxisFormats().size(), 1u);
+}
+
 TEST(OpToolkit, AttributeTensorsAreTypeCheckedAndLoaded) {
   // External 32-bit data is read on first access.
   const std::string path = ::testing::TempDir() + "ops_main_perm.bin";

@@ -35,6 +35,7 @@ TEST(TransposeOp, PermutationConstructorBuildsItsOwnAttributeMap) {
 
 TEST(TransposeOp, MissingPermFailsInTheCheckingConstructorOrInTheFirstReader) {
   EXPECT_EQ(errorText<std::runtime_error>([] { TransposeOp("t", attrs()); }), kNoPerm);
+  EXPECT_NO_THROW(TransposeOp("t", attrs(), TensorList{}));  // unlike the common pattern
   auto op = TransposeOp::create("t", attrs(), {tensor("in", {2, 3})}, {});
   EXPECT_EQ(op->getType(), "Transpose");
   EXPECT_EQ(errorText<std::runtime_error>([&] { op->inferOutputTensorShapes(irOrder(), 1); }),
