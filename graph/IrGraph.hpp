@@ -275,7 +275,7 @@ class IrGraph {
   // Drop the translator's records of an op, or of a tensor together with the cached op configs
   // that copied its record.
   void forgetTranslatedOp(const std::string& opName);
-  void forgetTranslatedTensor(const IrTensor& tensor);
+  void forgetTranslatedTensor(const std::string& tensorName);
 
   std::string name_;
   TensorMap tensorMap_;

@@ -193,7 +193,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       op->removeInputTensor(static_cast<uint32_t>(op->getStoredInputAxisFormats().size() - 1));
     }
     for (const auto& tensor : links.undo(op)) {
-      forgetTranslatedTensor(*tensor);
+      forgetTranslatedTensor(tensor->name());
       const auto entry = tensorMap_.find(tensor->name());
       if (entry != tensorMap_.end() && entry->second == tensor) tensorMap_.erase(entry);
     }

@@ -63,7 +63,7 @@ void IrGraph::removeUnusedTensors() {
   for (auto it = tensorMap_.begin(); it != tensorMap_.end();) {
     const TensorPtr& tensor = it->second;
     if (tensor && !tensor->getProducer() && tensor->getConsumers().empty()) {
-      forgetTranslatedTensor(*tensor);
+      forgetTranslatedTensor(it->first);
       it = tensorMap_.erase(it);
     } else {
       ++it;
@@ -128,7 +128,7 @@ void IrGraph::addSrcOpInfo(const std::string& opName, const std::vector<std::str
 
 void IrGraph::clear() {
   for (const auto& op : ops_.ops()) forgetTranslatedOp(op->getName());
-  for (const auto& [name, tensor] : tensorMap_) translator_.invalidateTensor(name);
+  for (const auto& entry : tensorMap_) forgetTranslatedTensor(entry.first);
   tensorMap_.clear();
   ops_.clear();
   opMap_.clear();

@@ -105,10 +105,7 @@ void IrGraph::updateTensorMap(const TensorPtr& tensor) {
   if (found == tensorMap_.end() || !found->second) {
     throwError("updateTensorMap", "Tensor ", tensor->name(), " does not exist!");
   }
-  if (found->second != tensor) {
-    forgetTranslatedTensor(*found->second);
-    forgetTranslatedTensor(*tensor);
-  }
+  if (found->second != tensor) forgetTranslatedTensor(found->first);
   found->second = tensor;
 }
 
@@ -119,8 +116,8 @@ void IrGraph::updateTensorName(const std::string& oldName, const std::string& ne
   }
   const TensorPtr tensor = findTensor(oldName);
   if (!tensor) throwError("updateTensorName", "Tensor ", oldName, " does not exist!");
-  forgetTranslatedTensor(*tensor);
-  translator_.invalidateTensor(newName);
+  forgetTranslatedTensor(oldName);
+  forgetTranslatedTensor(newName);
   tensorMap_.erase(oldName);
   tensor->setName(newName);
   tensorMap_[newName] = tensor;
@@ -154,8 +151,8 @@ void IrGraph::swapTensorNames(const std::string& first, const std::string& secon
   if (!firstTensor) throwError("swapTensorNames", "Tensor ", first, " does not exist!");
   const TensorPtr secondTensor = findTensor(second);
   if (!secondTensor) throwError("swapTensorNames", "Tensor ", second, " does not exist!");
-  forgetTranslatedTensor(*firstTensor);
-  forgetTranslatedTensor(*secondTensor);
+  forgetTranslatedTensor(first);
+  forgetTranslatedTensor(second);
   firstTensor->setName(second);
   secondTensor->setName(first);
   tensorMap_[first] = secondTensor;
@@ -165,7 +162,7 @@ void IrGraph::swapTensorNames(const std::string& first, const std::string& secon
 void IrGraph::eraseTensor(const std::string& name) {
   const auto found = tensorMap_.find(name);
   if (found == tensorMap_.end()) return;
-  if (found->second) forgetTranslatedTensor(*found->second);
+  forgetTranslatedTensor(name);
   tensorMap_.erase(found);
 }
 
@@ -217,7 +214,7 @@ void IrGraph::updateStaticTensor(const std::string& name, const std::vector<floa
       old->isQuantizable(), old->getEncoding(), old->axisFormat(), AxisFormat::NOT_YET_DEFINED,
       false, IR_TENSOR_TYPE_STATIC, false, old->getPermuteOrderToSrc(), nullptr);
   const IrTensor::ConsumerSet consumers = old->getConsumers();
-  if (!consumers.empty()) forgetTranslatedTensor(*old);
+  if (!consumers.empty()) forgetTranslatedTensor(name);
   for (const auto& consumer : consumers) {
     const ops::IrOp::TensorList inputs = consumer->getInputs();
     for (uint32_t position = 0; position < inputs.size(); ++position) {

@@ -63,9 +63,9 @@ void IrGraph::resetTranslator() {
 
 void IrGraph::forgetTranslatedOp(const std::string& opName) { translator_.invalidateOp(opName); }
 
-void IrGraph::forgetTranslatedTensor(const IrTensor& tensor) {
+void IrGraph::forgetTranslatedTensor(const std::string& tensorName) {
   // Also drops the cached op configs that copied the tensor's record.
-  translator_.invalidateTensor(tensor.name());
+  translator_.invalidateTensor(tensorName);
 }
 
 }  // namespace modeltools
