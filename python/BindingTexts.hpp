@@ -2,6 +2,7 @@
 // tensor roles and op affinities as text, and the role of a possibly empty tensor.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -71,72 +72,49 @@ inline std::string dataTypeToString(Zil_DataType_t dataType) {
   }
 }
 
+// Tensor-type texts: the IR's roles and the runtime's tensor types share most values.
+struct TensorTypeText {
+  uint32_t value;
+  const char* irText;   // tensorTypeToString
+  const char* zilText;  // zilTensorTypeToString
+};
+
+inline constexpr TensorTypeText kTensorTypeTexts[] = {
+    {0, "APP_WRITE", "APP_WRITE"},
+    {1, "APP_READ", "APP_READ"},
+    {2, "APP_READWRITE", "APP_READWRITE"},
+    {3, "NATIVE", "NATIVE"},
+    {4, "STATIC", "STATIC"},
+    {5, "NULL", "NULL"},
+    {6, "Invalid", "UPDATEABLE_STATIC"},
+    {7, "Invalid", "UPDATEABLE_NATIVE"},
+    {8, "Invalid", "UPDATEABLE_APP_WRITE"},
+    {9, "Invalid", "UPDATEABLE_APP_READ"},
+    {10, "Invalid", "UPDATEABLE_APP_READWRITE"},
+    {11, "OPTIONAL_APP_WRITE", "OPTIONAL_APP_WRITE"},
+    {12, "OPTIONAL_APP_READ", "OPTIONAL_APP_READ"},
+    {13, "OPTIONAL_APP_READWRITE", "OPTIONAL_APP_READWRITE"},
+    {0x70000000, "CONTEXT_STATIC", "Invalid"},
+    {0x7fffffff, "UNDEFINED", "UNDEFINED"},
+};
+
+inline const TensorTypeText* findTensorTypeText(uint32_t value) {
+  for (const TensorTypeText& row : kTensorTypeTexts) {
+    if (row.value == value) return &row;
+  }
+  return nullptr;
+}
+
 // The tensor roles of the IR; "Invalid" for values without a name.
 inline std::string tensorTypeToString(IrTensorType tensorType) {
-  switch (static_cast<uint32_t>(tensorType)) {
-    case 0:
-      return "APP_WRITE";
-    case 1:
-      return "APP_READ";
-    case 2:
-      return "APP_READWRITE";
-    case 3:
-      return "NATIVE";
-    case 4:
-      return "STATIC";
-    case 5:
-      return "NULL";
-    case 11:
-      return "OPTIONAL_APP_WRITE";
-    case 12:
-      return "OPTIONAL_APP_READ";
-    case 13:
-      return "OPTIONAL_APP_READWRITE";
-    case 0x70000000:
-      return "CONTEXT_STATIC";
-    case 0x7fffffff:
-      return "UNDEFINED";
-    default:
-      return "Invalid";
-  }
+  const TensorTypeText* row = findTensorTypeText(static_cast<uint32_t>(tensorType));
+  return row != nullptr ? row->irText : "Invalid";
 }
 
 // The runtime's tensor types; "Invalid" for values without a name.
 inline std::string zilTensorTypeToString(Zil_TensorType_t tensorType) {
-  switch (static_cast<uint32_t>(tensorType)) {
-    case 0:
-      return "APP_WRITE";
-    case 1:
-      return "APP_READ";
-    case 2:
-      return "APP_READWRITE";
-    case 3:
-      return "NATIVE";
-    case 4:
-      return "STATIC";
-    case 5:
-      return "NULL";
-    case 6:
-      return "UPDATEABLE_STATIC";
-    case 7:
-      return "UPDATEABLE_NATIVE";
-    case 8:
-      return "UPDATEABLE_APP_WRITE";
-    case 9:
-      return "UPDATEABLE_APP_READ";
-    case 10:
-      return "UPDATEABLE_APP_READWRITE";
-    case 11:
-      return "OPTIONAL_APP_WRITE";
-    case 12:
-      return "OPTIONAL_APP_READ";
-    case 13:
-      return "OPTIONAL_APP_READWRITE";
-    case 0x7fffffff:
-      return "UNDEFINED";
-    default:
-      return "Invalid";
-  }
+  const TensorTypeText* row = findTensorTypeText(static_cast<uint32_t>(tensorType));
+  return row != nullptr ? row->zilText : "Invalid";
 }
 
 // The affinity's name; VOQ_FIXED8_TF for 5 (which VOQ_FIXED_TF shares), "UNDEFINED" for values

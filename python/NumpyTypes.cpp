@@ -29,7 +29,37 @@ enum NumpyTypeNumber : int {
   kULong = 8,
   kFloat = 11,
   kDouble = 12,
+  kHalfByName = -1,  // float16: the dtype NumPy gives for that name
 };
+
+// One data type: its buffer format character ('\0': none) and its dtype.
+struct MappingRow {
+  Zil_DataType_t dataType;
+  char format;
+  int typeNumber;
+};
+
+constexpr MappingRow kMapping[] = {
+    {ZIL_DATATYPE_INT_8, 'b', kByte},           {ZIL_DATATYPE_INT_16, 'h', kShort},
+    {ZIL_DATATYPE_INT_32, 'i', kInt},           {ZIL_DATATYPE_INT_64, 'q', kLong},
+    {ZIL_DATATYPE_UINT_8, 'B', kUByte},         {ZIL_DATATYPE_UINT_16, 'H', kUShort},
+    {ZIL_DATATYPE_UINT_32, 'I', kUInt},         {ZIL_DATATYPE_UINT_64, 'Q', kULong},
+    {ZIL_DATATYPE_FLOAT_4, 'B', kUByte},        {ZIL_DATATYPE_FLOAT_8, 'B', kUByte},
+    {ZIL_DATATYPE_FLOAT_16, 'H', kHalfByName},  // raw 16-bit words for buffers
+    {ZIL_DATATYPE_BFLOAT_16, 'H', kUShort},     {ZIL_DATATYPE_FLOAT_32, 'f', kFloat},
+    {ZIL_DATATYPE_FLOAT_64, '\0', kDouble},     {ZIL_DATATYPE_SFIXED_POINT_4, 'b', kByte},
+    {ZIL_DATATYPE_SFIXED_POINT_8, 'b', kByte},  {ZIL_DATATYPE_SFIXED_POINT_16, 'h', kShort},
+    {ZIL_DATATYPE_SFIXED_POINT_32, 'i', kInt},  {ZIL_DATATYPE_UFIXED_POINT_4, 'B', kUByte},
+    {ZIL_DATATYPE_UFIXED_POINT_8, 'B', kUByte}, {ZIL_DATATYPE_UFIXED_POINT_16, 'H', kUShort},
+    {ZIL_DATATYPE_UFIXED_POINT_32, 'I', kUInt}, {ZIL_DATATYPE_BOOL_8, '?', kBool},
+};
+
+const MappingRow* findRow(Zil_DataType_t dataType) {
+  for (const MappingRow& row : kMapping) {
+    if (row.dataType == dataType) return &row;
+  }
+  return nullptr;
+}
 
 bool isPacked4Bit(Zil_DataType_t dataType) {
   return dataType == ZIL_DATATYPE_FLOAT_4 || dataType == ZIL_DATATYPE_UFIXED_POINT_4 ||
@@ -46,86 +76,21 @@ uint64_t saturatingProduct(uint64_t a, uint64_t b) {
 }  // namespace
 
 std::string getNumpyType(const Zil_DataType_t& dataType) {
-  switch (dataType) {
-    case ZIL_DATATYPE_INT_8:
-    case ZIL_DATATYPE_SFIXED_POINT_4:
-    case ZIL_DATATYPE_SFIXED_POINT_8:
-      return "b";
-    case ZIL_DATATYPE_INT_16:
-    case ZIL_DATATYPE_SFIXED_POINT_16:
-      return "h";
-    case ZIL_DATATYPE_INT_32:
-    case ZIL_DATATYPE_SFIXED_POINT_32:
-      return "i";
-    case ZIL_DATATYPE_INT_64:
-      return "q";
-    case ZIL_DATATYPE_UINT_8:
-    case ZIL_DATATYPE_FLOAT_4:
-    case ZIL_DATATYPE_FLOAT_8:
-    case ZIL_DATATYPE_UFIXED_POINT_4:
-    case ZIL_DATATYPE_UFIXED_POINT_8:
-      return "B";
-    case ZIL_DATATYPE_UINT_16:
-    case ZIL_DATATYPE_FLOAT_16:
-    case ZIL_DATATYPE_BFLOAT_16:
-    case ZIL_DATATYPE_UFIXED_POINT_16:
-      return "H";
-    case ZIL_DATATYPE_UINT_32:
-    case ZIL_DATATYPE_UFIXED_POINT_32:
-      return "I";
-    case ZIL_DATATYPE_UINT_64:
-      return "Q";
-    case ZIL_DATATYPE_FLOAT_32:
-      return "f";
-    case ZIL_DATATYPE_BOOL_8:
-      return "?";
-    default:
-      throwError("getNumpyType",
-                 "Invalid tensor attribute datatype: ", static_cast<int32_t>(dataType));
+  const MappingRow* row = findRow(dataType);
+  if (row == nullptr || row->format == '\0') {
+    throwError("getNumpyType",
+               "Invalid tensor attribute datatype: ", static_cast<int32_t>(dataType));
   }
+  return std::string(1, row->format);
 }
 
 py::dtype dataTypeToNumpyDtype(const Zil_DataType_t& dataType) {
-  switch (dataType) {
-    case ZIL_DATATYPE_INT_8:
-    case ZIL_DATATYPE_SFIXED_POINT_4:
-    case ZIL_DATATYPE_SFIXED_POINT_8:
-      return py::dtype(kByte);
-    case ZIL_DATATYPE_INT_16:
-    case ZIL_DATATYPE_SFIXED_POINT_16:
-      return py::dtype(kShort);
-    case ZIL_DATATYPE_INT_32:
-    case ZIL_DATATYPE_SFIXED_POINT_32:
-      return py::dtype(kInt);
-    case ZIL_DATATYPE_INT_64:
-      return py::dtype(kLong);
-    case ZIL_DATATYPE_UINT_8:
-    case ZIL_DATATYPE_FLOAT_4:
-    case ZIL_DATATYPE_FLOAT_8:
-    case ZIL_DATATYPE_UFIXED_POINT_4:
-    case ZIL_DATATYPE_UFIXED_POINT_8:
-      return py::dtype(kUByte);
-    case ZIL_DATATYPE_UINT_16:
-    case ZIL_DATATYPE_BFLOAT_16:
-    case ZIL_DATATYPE_UFIXED_POINT_16:
-      return py::dtype(kUShort);
-    case ZIL_DATATYPE_UINT_32:
-    case ZIL_DATATYPE_UFIXED_POINT_32:
-      return py::dtype(kUInt);
-    case ZIL_DATATYPE_UINT_64:
-      return py::dtype(kULong);
-    case ZIL_DATATYPE_FLOAT_16:
-      return py::dtype("float16");
-    case ZIL_DATATYPE_FLOAT_32:
-      return py::dtype(kFloat);
-    case ZIL_DATATYPE_FLOAT_64:
-      return py::dtype(kDouble);
-    case ZIL_DATATYPE_BOOL_8:
-      return py::dtype(kBool);
-    default:
-      throw std::invalid_argument("Invalid Zil_DataType_t: " +
-                                  std::to_string(static_cast<int32_t>(dataType)));
+  const MappingRow* row = findRow(dataType);
+  if (row == nullptr) {
+    throw std::invalid_argument("Invalid Zil_DataType_t: " +
+                                std::to_string(static_cast<int32_t>(dataType)));
   }
+  return row->typeNumber == kHalfByName ? py::dtype("float16") : py::dtype(row->typeNumber);
 }
 
 Zil_DataType_t numpyDtypeToDataType(const py::dtype& dtype, bool uint16IsBfloat16) {

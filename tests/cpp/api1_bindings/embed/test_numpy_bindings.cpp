@@ -12,6 +12,7 @@
 
 #include "ir/IrStaticTensor.hpp"
 #include "ir/TransformManager.hpp"
+#include "ops_framework/OpsTestSupport.hpp"
 #include "python/ArrayIntake.hpp"
 #include "python/BindingConversions.hpp"
 #include "python/NumpyTypes.hpp"
@@ -19,6 +20,7 @@
 namespace py = pybind11;
 using namespace modeltools;
 using namespace modeltools::irgraph_wrapper_api;
+using ops_test::errorText;
 
 namespace {
 
@@ -27,16 +29,6 @@ py::object eval(const std::string& expression) {
   py::dict scope;
   scope["np"] = py::module_::import("numpy");
   return py::eval(expression, scope);
-}
-
-template <typename E, typename Fn>
-std::string errorText(Fn&& fn) {
-  try {
-    fn();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "<no exception>";
 }
 
 template <typename T>
