@@ -44,8 +44,7 @@ class OpClass : public Base {
     this->setOutputTensors(outputs);
   }
 
-  static std::shared_ptr<IrOp> create(const std::string& name,
-                                      std::shared_ptr<IrAttributes> attrs,
+  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
                                       const TensorList& inputs, const TensorList& outputs) {
     return std::make_shared<Derived>(name, std::move(attrs), inputs, outputs);
   }
