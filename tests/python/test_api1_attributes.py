@@ -229,8 +229,7 @@ def test_static_tensor_shared_with_the_map():
     attrs = m.IrAttributes({"weights": m.IrAttribute("w", np.ones((2, 2), np.float32))})
     tensor = attrs.get_static_tensor("weights")
     assert tensor.name() == "w"  # the constructor's name, not the key
-    assert attrs.get_static_tensor("weights") is tensor or attrs.get_static_tensor(
-        "weights").name() == "w"
+    assert attrs.get_static_tensor("weights") is tensor  # the same shared tensor
     other = m.IrAttributes()
     other.add("t", tensor, USAGE.IR_ATTR_USAGE_LEGACY)
     assert other.is_legacy_attr("t")
