@@ -31,9 +31,13 @@ inline uint16_t fp16FromFp32(float value) {
   return static_cast<uint16_t>((sign >> 16) | (shl1 > 0xFF000000u ? 0x7E00u : nonsign));
 }
 
-// The upper 16 bits of the float's pattern: truncation, no rounding.
+// The upper 16 bits of the float's pattern: truncation, no rounding. A NaN whose payload lies
+// only in the lower half would truncate to an infinity; it keeps its sign and becomes quiet.
 inline uint16_t bf16FromFp32(float value) {
-  return static_cast<uint16_t>(std::bit_cast<uint32_t>(value) >> 16);
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const auto upper = static_cast<uint16_t>(bits >> 16);
+  const bool isNan = (bits & 0x7FFFFFFFu) > 0x7F800000u;
+  return isNan ? static_cast<uint16_t>(upper | 0x0040u) : upper;
 }
 
 inline void convertFp32ToFp16(const float* input, uint16_t* output, size_t count) {

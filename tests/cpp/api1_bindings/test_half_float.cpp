@@ -70,14 +70,22 @@ TEST(HalfFloatBuffers, Fp16AgreesWithReferenceConversion) {
 }
 
 TEST(HalfFloatBuffers, Bf16TruncatesUpperHalf) {
-  const float input[] = {1.0f, bitsToFloat(0x3F80C000), -2.5f,
-                         bitsToFloat(0x7F800001)};  // NaN with low payload only
-  uint16_t output[4] = {};
-  convertFp32ToBf16(input, output, 4);
+  const float input[] = {1.0f,
+                         bitsToFloat(0x3F80C000),
+                         -2.5f,
+                         bitsToFloat(0x7F800001),  // NaN with low payload only
+                         bitsToFloat(0xFF800001),  // the same, negative
+                         bitsToFloat(0x7FC00000),  // quiet NaN
+                         std::numeric_limits<float>::infinity()};
+  uint16_t output[7] = {};
+  convertFp32ToBf16(input, output, 7);
   EXPECT_EQ(output[0], 0x3F80);
   EXPECT_EQ(output[1], 0x3F80);  // truncated, not rounded up to 0x3F81
   EXPECT_EQ(output[2], 0xC020);
-  EXPECT_EQ(output[3], 0x7F80);  // becomes an infinity
+  EXPECT_EQ(output[3], 0x7FC0);  // stays a NaN, not an infinity
+  EXPECT_EQ(output[4], 0xFFC0);
+  EXPECT_EQ(output[5], 0x7FC0);
+  EXPECT_EQ(output[6], 0x7F80);  // infinity stays infinity
 }
 
 TEST(HalfFloatBuffers, BufferConversionConvertsEachElement) {
