@@ -6,6 +6,7 @@
 #include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
 #include "python/PyIrOp.hpp"
+#include "python/PyIrUtilsClass.hpp"
 #include "python/PyQuantRecords.hpp"
 #include "python/PyTransformFunctions.hpp"
 
@@ -56,6 +57,7 @@ void defineModule(py::module_& module) {
   defineOpEnums(module);                 // 11
   defineIrOp(module);                    // 12
   defineGraphEnums(module);              // 17
+  defineIrUtils(module);                 // 19
   defineTransformTypeEnum(module);       // 20
   defineTransformTypeFunctions(module);  // 21
 }

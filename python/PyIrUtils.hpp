@@ -21,7 +21,8 @@ class PyIrUtils {
   // NaN becomes 0x7E00 with its sign). std::runtime_error "bufferFp32ToFp16: Number of
   // dimensions must be one" unless the input is one-dimensional.
   pybind11::array_t<uint16_t> bufferFp32ToFp16(const Fp32Buffer& buffer_input) const;
-  // The same with bfloat16 patterns (the upper 16 bits of each float, truncated);
+  // The same with bfloat16 patterns (the upper 16 bits of each float, truncated; a NaN stays a
+  // NaN);
   // "bufferFp32ToBf16: Number of dimensions must be one".
   pybind11::array_t<uint16_t> bufferFp32ToBf16(const Fp32Buffer& buffer_input) const;
   // Every character other than a letter, digit or '_' becomes '_'; '_' goes in front of a name
