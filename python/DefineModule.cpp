@@ -5,10 +5,14 @@
 #include "python/PyAttributes.hpp"
 #include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
+#include "python/PyIrGraph.hpp"
 #include "python/PyIrOp.hpp"
 #include "python/PyIrUtilsClass.hpp"
 #include "python/PyQuantRecords.hpp"
+#include "python/PyTensors.hpp"
+#include "python/PyTraceRecords.hpp"
 #include "python/PyTransformFunctions.hpp"
+#include "python/PyTransforms.hpp"
 
 namespace py = pybind11;
 
@@ -56,10 +60,15 @@ void defineModule(py::module_& module) {
   defineAttributes(module);              // 10
   defineOpEnums(module);                 // 11
   defineIrOp(module);                    // 12
+  defineTensorClasses(module);           // 14
+  defineExternalDataInfo(module);        // 15
+  defineTraceRecords(module);            // 16
   defineGraphEnums(module);              // 17
+  defineIrGraph(module);                 // 18
   defineIrUtils(module);                 // 19
   defineTransformTypeEnum(module);       // 20
   defineTransformTypeFunctions(module);  // 21
+  defineTransformClasses(module);        // 22
 }
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -1,0 +1,60 @@
+// The functions behind the Python members of IrGraph and TransformManager that are more than one
+// call into the graph: constant tensors from arrays, the custom input/output list from Python
+// dictionaries and transforms built from parameter dictionaries; and the guard that sends the
+// graph's standard-output lines through Python's stdout.
+#pragma once
+
+#include <pybind11/iostream.h>
+#include <pybind11/numpy.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graph/IrGraph.hpp"
+#include "graph/UserCustomIO.hpp"
+#include "ir/IrEnums.hpp"
+#include "ir/IrQuantizationInfo.hpp"
+#include "ir/TransformManager.hpp"
+#include "ir/ZilTypes.hpp"
+
+namespace modeltools::irgraph_wrapper_api {
+
+// While it lives, lines the system writes to std::cout go to Python's sys.stdout, so they keep
+// their place among the caller's own prints; they are flushed when it ends. Without a
+// sys.stdout (None) nothing is redirected.
+class StdoutToPython {
+ public:
+  StdoutToPython();
+
+ private:
+  std::optional<pybind11::scoped_ostream_redirect> redirect_;
+};
+
+// Call guard of every bound graph operation that may write to standard output.
+using PythonStdout = pybind11::call_guard<StdoutToPython>;
+
+// Adds a STATIC tensor holding the array's data, dims from the array's shape. dataType
+// UNDEFINED: the type named by the array's dtype text (UNDEFINED when none has that name). With
+// copyData false a C-contiguous, aligned, native-order array is lent: the tensor reads its
+// buffer and keeps the array alive; any other array is copied. The intake's and the graph's
+// errors pass through; a refused tensor leaves the graph unchanged.
+void addStaticTensor(IrGraph& graph, const std::string& name, const pybind11::array& data,
+                     Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType, bool copyData,
+                     bool quantizable, const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
+                     AxisFormat srcAxisFormat);
+
+// The custom input/output entries of a list of dictionaries ("IOName", "Datatype",
+// "QuantParam" {"Type", "Scale", "Offset"}, "Optional"). std::runtime_error "CustomIO entry
+// must be a dictionary", "CustomIO entry must contain 'IOName' field", "QuantParam must be a
+// dictionary", "QuantParam must contain 'Type', 'Scale', and 'Offset' fields"; values of the
+// wrong kind fail with the binding layer's cast error.
+std::vector<UserCustomIOEntry> customIOEntries(const pybind11::list& entries);
+// Replaces the graph's entries; on any failure the previous ones stay.
+void setUserCustomIO(IrGraph& graph, const pybind11::list& entries);
+
+// Builds the transform with createTransform and appends it; false (nothing appended) when none
+// could be built.
+bool trackTransform(TransformManager& manager, TransformType kind, const pybind11::dict& params);
+
+}  // namespace modeltools::irgraph_wrapper_api

@@ -1,0 +1,58 @@
+// The functions behind the Python members of IrTensorShape, IrTensor, IrStaticTensor and
+// ExternalDataInfo that are more than one call into the tensor classes: texts, constant tensors
+// from arrays, data replacement, external-data records from NumPy dtypes, and the keep-alive
+// handle that lets a tensor borrow a Python object's memory.
+#pragma once
+
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ir/ExternalDataInfo.hpp"
+#include "ir/IrStaticTensor.hpp"
+#include "ir/IrTensor.hpp"
+#include "ir/IrTensorShape.hpp"
+#include "ir/ZilTypes.hpp"
+
+namespace modeltools::irgraph_wrapper_api {
+
+// "IrTensorShape(dims = [1,3] , dy_axes=[0])".
+std::string shapeText(const IrTensorShape& shape);
+
+// The runtime tensor type the tensor reports, as short text ("UPDATEABLE_STATIC", ...).
+std::string runtimeTensorTypeText(const IrTensor& tensor);
+// The tensor's own role as short text ("CONTEXT_STATIC", ...; never an updateable text).
+std::string irTensorTypeText(const IrTensor& tensor);
+// The runtime tensor type is STATIC or UPDATEABLE_STATIC.
+bool isStaticTensorType(const IrTensor& tensor);
+
+// Holds a Python object for as long as the handle (and its copies) live; releases it with the
+// interpreter lock taken, and leaves it alone once the interpreter is gone.
+IrStaticTensor::KeepAlive keepAliveOf(pybind11::object owner);
+
+// A STATIC tensor named `name` with the given dims and data type holding a copy of the array's
+// bytes (any layout: the array is taken through intakeArray). The dims must describe the array's
+// elements (std::invalid_argument "IrStaticTensor: Dims [..] of tensor <name> describe <m> bytes
+// but the array holds <n>"); the tensor's own dims check follows ("must specify correct dims!").
+std::shared_ptr<IrStaticTensor> staticTensorFromArray(const std::string& name,
+                                                      const std::vector<uint32_t>& dims,
+                                                      const pybind11::array& data,
+                                                      Zil_DataType_t dataType);
+
+// Replaces the tensor's data bytes by the float32 values (the tensor's size must match; its data
+// type is kept). A borrowing tensor gets a buffer of its own.
+void updateStaticTensorData(
+    IrStaticTensor& tensor,
+    const pybind11::array_t<float, pybind11::array::c_style | pybind11::array::forcecast>& data);
+
+// The record of constant data in a file; the dtype must be one of NumPy's own dtypes (uint16 is
+// UINT_16), else std::invalid_argument "Invalid NumPy data type".
+std::shared_ptr<ExternalDataInfo> externalDataInfo(const std::string& path, uint64_t offset,
+                                                   uint64_t length,
+                                                   const std::vector<uint64_t>& dims,
+                                                   const pybind11::dtype& dtype);
+
+}  // namespace modeltools::irgraph_wrapper_api
