@@ -8,6 +8,7 @@
 #include "python/PyIrGraph.hpp"
 #include "python/PyIrOp.hpp"
 #include "python/PyIrUtilsClass.hpp"
+#include "python/PyOpClasses.hpp"
 #include "python/PyQuantRecords.hpp"
 #include "python/PyTensors.hpp"
 #include "python/PyTraceRecords.hpp"
@@ -60,6 +61,7 @@ void defineModule(py::module_& module) {
   defineAttributes(module);              // 10
   defineOpEnums(module);                 // 11
   defineIrOp(module);                    // 12
+  defineOpClasses(module);               // 13
   defineTensorClasses(module);           // 14
   defineExternalDataInfo(module);        // 15
   defineTraceRecords(module);            // 16

@@ -1,0 +1,26 @@
+// Rows of the matrix op classes.
+#include "ops/detection/InverseOp.hpp"
+#include "ops/detection/MatMulOp.hpp"
+#include "python/OpClassBinding.hpp"
+
+namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+using namespace ops;
+
+constexpr auto kMatMulProperties =
+    std::make_tuple(prop<GetBool>("transpose_in0"), prop<GetBool>("transpose_in1"));
+
+constexpr OpClassRow kRows[] = {
+    opClassRow<InverseOp, Bases<IrOp>, Inits<StandardInit>>("InverseOp",
+                                                            "Class for representing an InverseOp"),
+    opClassRow<MatMulOp, Bases<IrOp>, Inits<StandardInit>, kNoRows, kMatMulProperties>(
+        "MatMulOp", "Class for representing a MatMulOp"),
+};
+
+}  // namespace
+
+std::span<const OpClassRow> matrixOpClassRows() { return kRows; }
+
+}  // namespace modeltools::irgraph_wrapper_api
