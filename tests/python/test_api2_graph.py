@@ -204,6 +204,18 @@ def test_borrowed_array_stays_valid_after_the_caller_drops_it():
     assert array_ref() is None  # released with the graph and its tensor
 
 
+def test_borrowed_array_is_released_once_the_tensor_owns_its_data():
+    g = m.IrGraph("g")
+    array = np.arange(4, dtype=np.float32)
+    array_ref = weakref.ref(array)
+    g.add_static_tensor("w", array, copy_data=False)
+    del array
+    g.get_tensor("w").update_data(np.ones(4))  # the tensor copies into a buffer of its own
+    gc.collect()
+    assert array_ref() is None
+    assert g.get_tensor("w").get_data().tolist() == [1, 1, 1, 1]
+
+
 # ---- Ops ----------------------------------------------------------------------------------------
 
 def build_graph():
