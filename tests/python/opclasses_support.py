@@ -1,0 +1,76 @@
+"""Shared pieces of the op class tests: constant tensors, minimal attribute maps per class and the
+exception helper."""
+import numpy as np
+import pytest
+
+import libPyGraphApi as m
+
+DT = m.Zil_DataType_t
+USAGE = m.IrAttrUsageType
+PS = m.IrPaddingStrategies
+
+
+def error(exc_type, function):
+    """The text of the exception function raises, which must be of exc_type."""
+    with pytest.raises(exc_type) as info:
+        function()
+    return str(info.value)
+
+
+def tensor(name, values, dtype, data_type, dims=None):
+    array = np.array(values, dtype=dtype)
+    return m.IrStaticTensor(name, list(array.shape) if dims is None else dims, array, data_type)
+
+
+def u32(name, values, dims=None):
+    return tensor(name, values, np.uint32, DT.ZIL_DATATYPE_UINT_32, dims)
+
+
+def i32(name, values, dims=None):
+    return tensor(name, values, np.int32, DT.ZIL_DATATYPE_INT_32, dims)
+
+
+def attrs_of(**entries):
+    """An IrAttributes map: tensors as tensor attributes, (kind, value[, usage]) tuples through
+    the typed adders (kind one of "Uint32", "Int32", "Uint8", "Bool", "Float", "String")."""
+    attrs = m.IrAttributes()
+    for key, value in entries.items():
+        if isinstance(value, m.IrStaticTensor):
+            attrs.add(key, value)
+        elif len(value) == 3 and value[0] == "Tensor":
+            attrs.add(key, value[1], value[2])
+        else:
+            getattr(attrs, "add" + value[0])(key, *value[1:])
+    return attrs
+
+
+def conv_entries(spatial_axes, **extra):
+    """stride and pad_amount of a convolution with S spatial axes (stride 1, pads 0)."""
+    return dict(stride=u32("stride", [1] * spatial_axes),
+                pad_amount=u32("pad_amount", [[0, 0]] * spatial_axes), **extra)
+
+
+# The attribute entries (for attrs_of) each op class needs at the least.
+MINIMAL_ENTRIES = {
+    "ConcatOp": lambda: {},
+    "ReshapeOp": lambda: dict(
+        shape=("Tensor", i32("shape", [1, -1]), USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)),
+    "TransposeOp": lambda: dict(perm=u32("perm", [0, 2, 1])),
+    "Conv1dOp": lambda: conv_entries(1),
+    "Conv2dOp": lambda: conv_entries(2),
+    "DepthwiseConv1dOp": lambda: conv_entries(1),
+    "DepthwiseConv2dOp": lambda: conv_entries(2),
+    "Conv3dOp": lambda: conv_entries(3, reuse_sparse_indicies=("Bool", False)),
+    "ElementWiseMuxOp": lambda: {},
+    "ElementwiseBinaryOp": lambda: dict(operation=("Uint32", 0)),
+    "ElementwiseTernaryOp": lambda: dict(
+        eltwise_type=("String", "ElementWiseSelect", USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)),
+    "MatMulOp": lambda: {},
+    "InverseOp": lambda: {},
+}
+
+
+def make_op(class_name, name="op"):
+    """(op, its attribute map) of the class, built from its minimal attributes."""
+    attrs = attrs_of(**MINIMAL_ENTRIES[class_name]())
+    return getattr(m, class_name)(name, attrs), attrs
