@@ -1,11 +1,14 @@
 """Example converter flow: imports the IR module, lists the runtime data types, then builds a
-small graph from Python, validates it and prints its ops and tensors.
+small graph from Python, validates it and prints its ops and tensors; then builds a small network
+(Conv2d, bias-add, Reshape, MatMul) with the op classes, its classifier weights read from an
+external data file, validates it and prints it.
 
 Run with `make demo`, which sets up the machine, builds the module and runs this file.
 """
 import os
 import pathlib
 import sys
+import tempfile
 
 import numpy as np
 
@@ -60,6 +63,62 @@ def build_graph():
     return graph
 
 
+def write_external_weights(folder, weights, offset):
+    """Keeps the weights in a raw data file as a converter's external data: element bytes in
+    host byte order at a byte offset, no header. Returns the file's path."""
+    path = pathlib.Path(folder) / "classifier.bin"
+    with open(path, "wb") as file:
+        file.write(bytes(offset))
+        file.write(weights.tobytes())
+    return path
+
+
+def u32_tensor(name, values):
+    array = np.array(values, np.uint32)
+    return ir.IrStaticTensor(name, list(array.shape), array, ir.Zil_DataType_t.ZIL_DATATYPE_UINT_32)
+
+
+def build_network(weights_path, offset):
+    """image (NHWC) -> Conv2d -> + bias -> Reshape to [1, 64] -> MatMul -> logits, each op made
+    by its op class from an attribute map; the constructors write their defaults into the map."""
+    rng = np.random.default_rng(0)
+    graph = ir.IrGraph("network")
+    graph.add_tensor("image", [1, 8, 8, 3], tensorType=ir.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
+    graph.add_static_tensor("conv_w", rng.standard_normal((3, 3, 3, 4)).astype(np.float32))
+    graph.add_static_tensor("conv_b", rng.standard_normal(4).astype(np.float32))
+    classifier = np.fromfile(weights_path, np.float32, count=64 * 10, offset=offset)
+    graph.add_static_tensor("fc_w", classifier.reshape(64, 10))
+
+    conv_attrs = ir.IrAttributes()
+    conv_attrs.add("stride", u32_tensor("stride", [2, 2]))
+    conv_attrs.add("pad_amount", u32_tensor("pad_amount", [[1, 1], [1, 1]]))
+    graph.add_op(ir.Conv2dOp("conv", conv_attrs), ["image", "conv_w"], ["conv_out"])
+
+    add_attrs = ir.IrAttributes()
+    add_attrs.addUint32("operation", ir.ZIL_OP_ELEMENT_WISE_BINARY_OPERATION_ADD)
+    graph.add_op(ir.ElementwiseBinaryOp("bias_add", add_attrs), ["conv_out", "conv_b"], ["biased"])
+
+    shape = ir.IrStaticTensor("flat_shape", [2], np.array([1, -1], np.int32),
+                              ir.Zil_DataType_t.ZIL_DATATYPE_INT_32)
+    reshape_attrs = ir.IrAttributes()
+    reshape_attrs.add(ir.IR_OP_RESHAPE_PARAM_SHAPE, shape,
+                      ir.IrAttrUsageType.IR_ATTR_USAGE_SUPPLEMENTAL)
+    graph.add_op(ir.ReshapeOp("flatten", reshape_attrs), ["biased"], ["flat"])
+
+    graph.add_op(ir.MatMulOp("classifier", ir.IrAttributes()), ["flat", "fc_w"], ["logits"])
+    graph.set_zero_consumers_tensors_as_graph_output()
+    return graph
+
+
+def print_op_properties(graph):
+    conv = graph.get_op("conv")
+    print("conv: stride", conv.stride.tolist(), "pad_amount", conv.pad_amount.tolist(),
+          "group", conv.group, "padding", conv.padding_size_strategy.name)
+    print("bias_add: operation", graph.get_op("bias_add").operation,
+          "flatten: shape", graph.get_op("flatten").shape.tolist(),
+          "classifier: transpose_in1", graph.get_op("classifier").transpose_in1)
+
+
 def print_graph(graph):
     print(f"\ngraph {graph.name}")
     print("ops, in execution order:")
@@ -71,7 +130,8 @@ def print_graph(graph):
     for name, tensor in graph.get_tensor_map().items():
         line = f"  {name:<10} {tensor.ir_tensor_type():<10} {tensor.data_type_string():<9} {tensor.dims()}"
         if tensor.is_static():
-            line += f" = {tensor.get_data().tolist()}"
+            data = tensor.get_data()
+            line += f" = {data.tolist()}" if data.size <= 8 else f" ({data.size} values)"
         print(line)
     print("inputs: ", [t.name() for t in graph.get_input_tensors_to_graph()])
     print("outputs:", [t.name() for t in graph.get_output_tensors_of_graph()])
@@ -90,6 +150,19 @@ def main():
         graph.validate_graph()
     except RuntimeError as error:
         print("validation refused:", str(error).splitlines()[0])
+
+    with tempfile.TemporaryDirectory() as folder:
+        offset = 16
+        weights = np.random.default_rng(1).standard_normal((64, 10)).astype(np.float32)
+        path = write_external_weights(folder, weights, offset)
+        network = build_network(path, offset)
+    assert np.array_equal(network.get_static_tensor("fc_w").get_data(), weights)
+    print(f"\nclassifier weights: {weights.size} floats read from {path.name} "
+          f"at byte offset {offset}")
+    network.validate_graph()
+    print_graph(network)
+    print_op_properties(network)
+    print("validation: every op config passed")
 
 
 if __name__ == "__main__":
