@@ -1,0 +1,98 @@
+"""Cost per op of building and validating graphs from Python with the op classes.
+
+Builds chains of 1,000, 10,000 and 100,000 ops, each op consuming the previous op's output, in
+repeated blocks of Reshape (to NHWC) -> Conv2d -> bias add -> Reshape (flatten) -> MatMul, and
+reports per op the time to construct the op objects, IrGraph.add_op and IrGraph.validate_graph.
+
+Run: ZIL_BUILD_DIR=build .venv/bin/python bench/bench_python_ops.py [op counts...]
+"""
+import os
+import pathlib
+import sys
+import time
+
+import numpy as np
+
+_ROOT = pathlib.Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(pathlib.Path(os.environ.get("ZIL_BUILD_DIR", _ROOT / "build")) / "python"))
+
+import libPyGraphApi as ir  # noqa: E402
+
+DT = ir.Zil_DataType_t
+SUPPLEMENTAL = ir.IrAttrUsageType.IR_ATTR_USAGE_SUPPLEMENTAL
+NHWC = [1, 4, 4, 2]  # the feature map between blocks
+FLAT = int(np.prod(NHWC))
+
+
+def words(name, values, dtype, data_type):
+    array = np.array(values, dtype)
+    return ir.IrStaticTensor(name, list(array.shape), array, data_type)
+
+
+def make_ops(count):
+    """The op objects of the chain with their input and output names, in order."""
+    ops = []
+    previous = "x"
+    for i in range(count):
+        kind = i % 5
+        if kind == 0:
+            attrs = ir.IrAttributes()
+            attrs.add("shape", words(f"s{i}", NHWC, np.int32, DT.ZIL_DATATYPE_INT_32), SUPPLEMENTAL)
+            op, inputs = ir.ReshapeOp(f"op{i}", attrs), [previous]
+        elif kind == 1:
+            attrs = ir.IrAttributes()
+            attrs.add("stride", words("stride", [1, 1], np.uint32, DT.ZIL_DATATYPE_UINT_32))
+            attrs.add("pad_amount", words("pad", [[1, 1], [1, 1]], np.uint32,
+                                          DT.ZIL_DATATYPE_UINT_32))
+            op, inputs = ir.Conv2dOp(f"op{i}", attrs), [previous, "conv_w"]
+        elif kind == 2:
+            attrs = ir.IrAttributes()
+            attrs.addUint32("operation", ir.ZIL_OP_ELEMENT_WISE_BINARY_OPERATION_ADD)
+            op, inputs = ir.ElementwiseBinaryOp(f"op{i}", attrs), [previous, "bias"]
+        elif kind == 3:
+            attrs = ir.IrAttributes()
+            attrs.add("shape", words(f"s{i}", [1, -1], np.int32, DT.ZIL_DATATYPE_INT_32),
+                      SUPPLEMENTAL)
+            op, inputs = ir.ReshapeOp(f"op{i}", attrs), [previous]
+        else:
+            op, inputs = ir.MatMulOp(f"op{i}", ir.IrAttributes()), [previous, "fc_w"]
+        output = f"t{i}"
+        ops.append((op, inputs, [output]))
+        previous = output
+    return ops
+
+
+def new_graph():
+    graph = ir.IrGraph("chain")
+    graph.add_tensor("x", [1, FLAT], tensorType=ir.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
+    graph.add_static_tensor("conv_w", np.full((3, 3, 2, 2), 0.1, np.float32))
+    graph.add_static_tensor("bias", np.zeros(2, np.float32))
+    graph.add_static_tensor("fc_w", np.eye(FLAT, dtype=np.float32))
+    return graph
+
+
+def measure(count):
+    graph = new_graph()
+    start = time.perf_counter()
+    ops = make_ops(count)
+    made = time.perf_counter()
+    for op, inputs, outputs in ops:
+        graph.add_op(op, inputs, outputs)
+    added = time.perf_counter()
+    graph.validate_graph()
+    validated = time.perf_counter()
+    assert len(graph.get_ops()) == count
+    return [(made - start) / count, (added - made) / count, (validated - added) / count]
+
+
+def main():
+    counts = [int(arg) for arg in sys.argv[1:]] or [1_000, 10_000, 100_000]
+    print(f"{'ops':>8} {'construct':>12} {'add_op':>12} {'validate_graph':>15}   (per op)")
+    for count in counts:
+        costs = measure(count)
+        print(f"{count:>8} " + " ".join(f"{cost * 1e6:>{width}.2f} us" for cost, width in
+                                        zip(costs, (9, 9, 12))))
+
+
+if __name__ == "__main__":
+    main()
