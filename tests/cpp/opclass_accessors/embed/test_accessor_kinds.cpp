@@ -170,11 +170,10 @@ TEST_F(TensorKinds, Int32ArrayReadsExternalDataOnFirstUse) {
   const std::vector<int32_t> values = {2, -1, 7, 8};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(values.data()), 16);
   ExternalDataInfo info{path, 4, 8, {2}, ZIL_DATATYPE_INT_32};
-  auto tensor = std::make_shared<IrStaticTensor>("s", std::vector<uint32_t>{2}, 8, info,
-                                                 ZIL_DATATYPE_INT_32, ZIL_DATATYPE_INT_32, false,
-                                                 IrQuantizationInfo(), AxisFormat::NOT_YET_DEFINED,
-                                                 AxisFormat::NOT_YET_DEFINED, false,
-                                                 std::vector<uint32_t>{}, nullptr);
+  auto tensor = std::make_shared<IrStaticTensor>(
+      "s", std::vector<uint32_t>{2}, 8, info, ZIL_DATATYPE_INT_32, ZIL_DATATYPE_INT_32, false,
+      IrQuantizationInfo(), AxisFormat::NOT_YET_DEFINED, AxisFormat::NOT_YET_DEFINED, false,
+      std::vector<uint32_t>{}, nullptr);
   attrs->add("k", tensor, CORE);
   ASSERT_FALSE(tensor->isDataLoaded());
   py::array array = get<GetInt32Array>();
@@ -297,7 +296,10 @@ TEST_F(ArraySetters, ForcedCastsAndShapes) {
       {"[1, 2, 3]", true, {3}, ZIL_DATATYPE_UINT_32, "[1, 2, 3]"},
       {"np.array([1.7])", true, {1}, ZIL_DATATYPE_UINT_32, "[1]"},
       {"np.array([-1], np.int64)", true, {1}, ZIL_DATATYPE_UINT_32, "[4294967295]"},
-      {"np.arange(6).reshape(2, 3).T", true, {3, 2}, ZIL_DATATYPE_UINT_32,
+      {"np.arange(6).reshape(2, 3).T",
+       true,
+       {3, 2},
+       ZIL_DATATYPE_UINT_32,
        "[[0, 3], [1, 4], [2, 5]]"},
       {"[[-1, 2]]", false, {1, 2}, ZIL_DATATYPE_INT_32, "[[-1, 2]]"},
   };
