@@ -1,0 +1,28 @@
+"""Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph
+and external-data benchmarks, then the Python op-class benchmark. Figures only; nothing here is
+a pass/fail test."""
+import os
+import pathlib
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+BUILD = pathlib.Path(os.environ.get("ZIL_BUILD_DIR", ROOT / "build"))
+
+
+def run(title, command):
+    print(f"== {title}", flush=True)
+    subprocess.run(command, check=True)
+    print(flush=True)
+
+
+def main():
+    run("graph: addOp and validateGraph per op", [str(BUILD / "bench_graph")])
+    run("external constant data: creation reads no file bytes",
+        [str(BUILD / "bench_external_tensors")])
+    run("Python op classes: add_op and validate_graph per op",
+        [sys.executable, str(ROOT / "bench" / "bench_python_ops.py")])
+
+
+if __name__ == "__main__":
+    main()
