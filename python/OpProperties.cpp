@@ -22,7 +22,7 @@ std::string accessorName(const Accessor& accessor, bool setter) {
   return setter ? name + ".set" : name;
 }
 
-// The op's attribute map, after the string attribute the spec reads first (if any).
+// The op's attribute map, after the string attribute the property spec reads first (if any).
 IrAttributes& attrsOf(const ops::IrOp& op, const Accessor& accessor, bool setter) {
   const std::shared_ptr<IrAttributes>& attrs = op.getAttrs();
   if (!attrs) {

@@ -35,7 +35,7 @@ struct PropertySpec {
   double absentValue = 0.0;
 };
 
-// One property as bound to one class: the spec and the Python class that owns it, whose name
+// One property as bound to one class: its PropertySpec and the Python class that owns it, whose name
 // prefixes the accessor's failure texts ("TransposeOp.perm: ...").
 struct Accessor {
   const PropertySpec* spec;
@@ -59,12 +59,12 @@ struct GetInt32 {
   using Result = int32_t;
   static Result read(const ops::IrOp& op, const Accessor& accessor);
 };
-// uint32 -> int (or the spec's absent value).
+// uint32 -> int (or the PropertySpec's absent value).
 struct GetUint32 {
   using Result = uint32_t;
   static Result read(const ops::IrOp& op, const Accessor& accessor);
 };
-// float -> float (or the spec's absent value).
+// float -> float (or the PropertySpec's absent value).
 struct GetFloat {
   using Result = float;
   static Result read(const ops::IrOp& op, const Accessor& accessor);
@@ -155,17 +155,17 @@ struct SetInt32Array {
   using Value = pybind11::array_t<int32_t, pybind11::array::forcecast>;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
 };
-// As SetInt32Array, but the tensor (named by the spec) is UINT_32 over the same bits.
+// As SetInt32Array, but the tensor (named by the PropertySpec) is UINT_32 over the same bits.
 struct SetInt32ArrayAsUint32 {
   using Value = pybind11::array_t<int32_t, pybind11::array::forcecast>;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
 };
-// A list: a new one-dimensional UINT_32 tensor (named by the spec, else like the key).
+// A list: a new one-dimensional UINT_32 tensor (named by the PropertySpec, else like the key).
 struct SetUint32List {
   using Value = std::vector<uint32_t>;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
 };
-// A list: a new one-dimensional FLOAT_32 tensor (named by the spec, else like the key).
+// A list: a new one-dimensional FLOAT_32 tensor (named by the PropertySpec, else like the key).
 struct SetFloatList {
   using Value = std::vector<float>;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
