@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ir/TransformManager.hpp"
+#include "platform/DataTypeUtils.hpp"
 #include "platform/os/CStrings.hpp"
 
 namespace modeltools {
@@ -24,51 +25,18 @@ std::unique_ptr<uint8_t[]> makeBuffer(const void* source, uint32_t size) {
   return buffer;
 }
 
-// Short data-type names of the external record's key text.
+// Short data-type names of the external record's key text: the displayed names, but for the
+// few codes that the key has no name for.
 const char* hashKeyDataTypeName(Zil_DataType_t dataType) {
   switch (dataType) {
-    case ZIL_DATATYPE_INT_8:
-      return "Int_8";
-    case ZIL_DATATYPE_INT_16:
-      return "Int_16";
-    case ZIL_DATATYPE_INT_32:
-      return "Int_32";
-    case ZIL_DATATYPE_INT_64:
-      return "Int_64";
-    case ZIL_DATATYPE_UINT_8:
-      return "Uint_8";
-    case ZIL_DATATYPE_UINT_16:
-      return "Uint_16";
-    case ZIL_DATATYPE_UINT_32:
-      return "Uint_32";
-    case ZIL_DATATYPE_UINT_64:
-      return "Uint_64";
-    case ZIL_DATATYPE_FLOAT_16:
-      return "Float_16";
-    case ZIL_DATATYPE_BFLOAT_16:
-      return "BFloat_16";
-    case ZIL_DATATYPE_FLOAT_32:
-      return "Float_32";
-    case ZIL_DATATYPE_SFIXED_POINT_4:
-      return "sFxp_4";
-    case ZIL_DATATYPE_SFIXED_POINT_8:
-      return "sFxp_8";
-    case ZIL_DATATYPE_SFIXED_POINT_16:
-      return "sFxp_16";
-    case ZIL_DATATYPE_SFIXED_POINT_32:
-      return "sFxp_32";
-    case ZIL_DATATYPE_UFIXED_POINT_8:
-      return "uFxp_8";
-    case ZIL_DATATYPE_UFIXED_POINT_16:
-      return "uFxp_16";
-    case ZIL_DATATYPE_UFIXED_POINT_32:
-      return "uFxp_32";
-    case ZIL_DATATYPE_BOOL_8:
-      return "Bool_8";
-    case ZIL_DATATYPE_UNDEFINED:
-      return "Undefined";
-    default:
+    case ZIL_DATATYPE_FLOAT_4:
+    case ZIL_DATATYPE_FLOAT_8:
+    case ZIL_DATATYPE_SFIXED_POINT_2:
+    case ZIL_DATATYPE_UFIXED_POINT_2:
+    case ZIL_DATATYPE_UFIXED_POINT_4:
       return "Invalid";
+    default:
+      return dataTypeDisplayName(dataType);
   }
 }
 

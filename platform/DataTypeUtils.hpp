@@ -20,6 +20,10 @@ const char* dataTypeToEnumName(Zil_DataType_t dataType);
 // The code named by a short name ("float32", "float", "int", "bool" ...) or by an enumerator
 // text; exact, case-sensitive. ZIL_DATATYPE_UNDEFINED for every other text.
 Zil_DataType_t dataTypeFromString(const std::string& text);
+// The data type as tensors show it: "Int_8", "Uint_16", "Float_32", "BFloat_16", "sFxp_8",
+// "uFxp_16", "Bool_8", "Undefined" for ZIL_DATATYPE_UNDEFINED; "Invalid" for STRING, the 2- and
+// 4-bit integers, FLOAT_64 and unknown codes.
+const char* dataTypeDisplayName(Zil_DataType_t dataType);
 
 // INT_2 to INT_64 and UINT_2 to UINT_64.
 bool is_int_dtype(Zil_DataType_t dataType);

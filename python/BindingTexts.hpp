@@ -9,6 +9,7 @@
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensor.hpp"
 #include "ir/ZilTypes.hpp"
+#include "platform/DataTypeUtils.hpp"
 
 namespace modeltools::irgraph_wrapper_api {
 
@@ -16,60 +17,7 @@ namespace modeltools::irgraph_wrapper_api {
 // text; "Undefined" for ZIL_DATATYPE_UNDEFINED, "Invalid" for codes without a short text
 // (STRING, the 2- and 4-bit integers, FLOAT_64 and unknown codes).
 inline std::string dataTypeToString(Zil_DataType_t dataType) {
-  switch (dataType) {
-    case ZIL_DATATYPE_INT_8:
-      return "Int_8";
-    case ZIL_DATATYPE_INT_16:
-      return "Int_16";
-    case ZIL_DATATYPE_INT_32:
-      return "Int_32";
-    case ZIL_DATATYPE_INT_64:
-      return "Int_64";
-    case ZIL_DATATYPE_UINT_8:
-      return "Uint_8";
-    case ZIL_DATATYPE_UINT_16:
-      return "Uint_16";
-    case ZIL_DATATYPE_UINT_32:
-      return "Uint_32";
-    case ZIL_DATATYPE_UINT_64:
-      return "Uint_64";
-    case ZIL_DATATYPE_FLOAT_4:
-      return "Float_4";
-    case ZIL_DATATYPE_FLOAT_8:
-      return "Float_8";
-    case ZIL_DATATYPE_FLOAT_16:
-      return "Float_16";
-    case ZIL_DATATYPE_BFLOAT_16:
-      return "BFloat_16";
-    case ZIL_DATATYPE_FLOAT_32:
-      return "Float_32";
-    case ZIL_DATATYPE_SFIXED_POINT_2:
-      return "sFxp_2";
-    case ZIL_DATATYPE_SFIXED_POINT_4:
-      return "sFxp_4";
-    case ZIL_DATATYPE_SFIXED_POINT_8:
-      return "sFxp_8";
-    case ZIL_DATATYPE_SFIXED_POINT_16:
-      return "sFxp_16";
-    case ZIL_DATATYPE_SFIXED_POINT_32:
-      return "sFxp_32";
-    case ZIL_DATATYPE_UFIXED_POINT_2:
-      return "uFxp_2";
-    case ZIL_DATATYPE_UFIXED_POINT_4:
-      return "uFxp_4";
-    case ZIL_DATATYPE_UFIXED_POINT_8:
-      return "uFxp_8";
-    case ZIL_DATATYPE_UFIXED_POINT_16:
-      return "uFxp_16";
-    case ZIL_DATATYPE_UFIXED_POINT_32:
-      return "uFxp_32";
-    case ZIL_DATATYPE_BOOL_8:
-      return "Bool_8";
-    case ZIL_DATATYPE_UNDEFINED:
-      return "Undefined";
-    default:
-      return "Invalid";
-  }
+  return dataTypeDisplayName(dataType);
 }
 
 // Tensor-type texts: the IR's roles and the runtime's tensor types share most values.
