@@ -60,6 +60,13 @@ bool copyFile(const std::string& from, const std::string& to) {
     ::close(source);
     return false;
   }
+  // Opening the source itself as the destination would truncate it before a byte is read.
+  struct stat target {};
+  if (::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+      target.st_ino == st.st_ino) {
+    ::close(source);
+    return false;
+  }
   const int destination = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, st.st_mode & 07777);
   if (destination < 0) {
     ::close(source);

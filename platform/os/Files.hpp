@@ -20,7 +20,8 @@ bool removeFile(const std::string& path);
 // destination is never lost when the rename itself fails; replaceExisting only states intent.
 bool renameFile(const std::string& from, const std::string& to, bool replaceExisting);
 // Copies the bytes of from into to (created or truncated, with from's permission bits).
-// True only when every byte read was also written.
+// True only when every byte read was also written. A destination that is the source file
+// itself (by any path) is refused and left untouched.
 bool copyFile(const std::string& from, const std::string& to);
 
 int openFile(const std::string& path, int flags, int mode);

@@ -201,6 +201,16 @@ TEST_F(OsTest, CopyFileCopiesBytesAndMode) {
   EXPECT_FALSE(copyFile(path("src"), "/dev/full"));
 }
 
+TEST_F(OsTest, CopyFileOntoItselfKeepsTheFile) {
+  write("src", "precious");
+  fs::create_symlink(dir_ / "src", dir_ / "alias");
+  fs::create_hard_link(dir_ / "src", dir_ / "hard");
+  for (const char* destination : {"src", "alias", "hard"}) {
+    EXPECT_FALSE(copyFile(path("src"), path(destination))) << destination;
+    EXPECT_EQ(read("src"), "precious") << destination;
+  }
+}
+
 TEST_F(OsTest, CopyFileFailsOnShortWrite) {
   write("src", std::string(10000, 'w'));
   // A file-size limit makes the second chunk's write short and the retry fail.
