@@ -207,12 +207,14 @@ std::optional<std::string> resizeRewrite(ops::IrOp& op, IrAttributes& attrs,
   }
   const uint32_t rank = inputs.front()->shape().rank();
   if (rank == 3 || rank == 5) return "Resize";
-  if (backend == "DRAVO" || attrs.getAttr<uint32_t>("interpolation_mode") == 2) return "Resize";
+  // The mode is required whatever the back end: it is read before the back end is looked at.
+  const uint32_t interpolationMode = attrs.getAttr<uint32_t>("interpolation_mode");
+  if (interpolationMode == 2 || backend == "DRAVO") return "Resize";
   if (rank != 4) return std::nullopt;
   const uint32_t transformationMode = attrs.getAttr<uint32_t>("transformation_mode");
   const bool alignCorners = transformationMode == 2;
   const bool halfPixelCenters = transformationMode == 0;
-  if (attrs.getAttr<uint32_t>("interpolation_mode") == 1) {
+  if (interpolationMode == 1) {
     const bool antialias = attrs.has("antialias") && attrs.getAttr<bool>("antialias");
     attrs.add<bool>("align_corners", alignCorners);
     attrs.add<bool>("half_pixel_centers", halfPixelCenters);

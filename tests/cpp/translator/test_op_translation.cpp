@@ -340,6 +340,15 @@ TEST(OpTranslation, ResizeRuleByRankInterpolationAndBackend) {
   auto noInput = makeOp("r", "Resize", std::make_shared<IrAttributes>());
   EXPECT_EQ(errorText<std::invalid_argument>([&] { translator.getZilOp(noInput, false, ""); }),
             "getZilOp: Resize op r has no inputs");
+  // Below rank 3 or 5 the interpolation mode is read before the back end is looked at: it is
+  // required on every back end.
+  const auto rank4 = tensor("in4", {1, 2, 2, 3});
+  for (const char* backend : {"", "DRAVO"}) {
+    auto noMode = makeOp("m", "Resize", std::make_shared<IrAttributes>(), {rank4});
+    EXPECT_EQ(errorText<std::runtime_error>([&] { translator.getZilOp(noMode, false, backend); }),
+              "assertAttrExists: Attribute: interpolation_mode not present.")
+        << backend;
+  }
 }
 
 TEST(OpTranslation, ColorTransformPairsFromTheRegisteredTable) {
