@@ -101,6 +101,34 @@ def test_every_constant_follows_the_rule(name):
                    for form in TYPE_FORMS for key in PARAM_KEYS), name
 
 
+# The type names that carry a "_" of their own; in every other type constant each "_" of the name
+# is one that F inserted.
+UNDERSCORED_TYPE_NAMES = {"Eltwise_Binary", "Eltwise_Ternary", "Eltwise_Unary", "DepthWise_Conv1d"}
+
+
+def type_name_is_canonical(value):
+    """A capital first, never two capitals in a row, and "_" only in the listed names: for such
+    names F has a single inverse ("ElementWiseFmod", not "ElementWiseFMod" or "elementWiseFmod",
+    which give the same constant name)."""
+    return (value[:1].isupper() and re.search(r"[A-Z]{2}", value) is None
+            and ("_" not in value or value in UNDERSCORED_TYPE_NAMES))
+
+
+@pytest.mark.parametrize("value, canonical", [
+    ("ElementWiseFmod", True), ("Eltwise_Binary", True), ("L2Pool2d", True),
+    ("ElementWiseFMod", False), ("concat", False), ("Eltwise_Mux", False), ("Conv_1d", False)])
+def test_type_name_is_canonical(value, canonical):
+    assert type_name_is_canonical(value) is canonical
+
+
+def test_type_constant_values_are_fixed_by_their_names():
+    # With the rule check above, this pins the value of every type constant letter for letter.
+    types = {name: value for name, value in CONSTANTS.items()
+             if isinstance(value, str) and "_PARAM_" not in name and name not in DEPARTURES}
+    assert [value for value in types.values() if not type_name_is_canonical(value)] == []
+    assert {value for value in types.values() if "_" in value} == UNDERSCORED_TYPE_NAMES
+
+
 def code_runs():
     """The integer constants, in runs of consecutive registrations."""
     runs, current = [], []
