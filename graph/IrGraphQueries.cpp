@@ -107,12 +107,14 @@ std::vector<IrGraph::OpPtr> IrGraph::getOpInputNodes(const OpPtr& op) const {
 }
 
 std::vector<std::string> IrGraph::getOutputOpTypes(const OpPtr& op) const {
+  if (!op) throwError("getOutputOpTypes", "Invalid op");
   std::set<std::string> types;
   for (const auto& consumer : getOpOutputNodes(op)) types.insert(consumer->getType());
   return std::vector<std::string>(types.begin(), types.end());
 }
 
 std::vector<std::string> IrGraph::getInputOpTypes(const OpPtr& op) const {
+  if (!op) throwError("getInputOpTypes", "Invalid op");
   std::set<std::string> types;
   for (const auto& producer : getOpInputNodes(op)) {
     if (producer) types.insert(producer->getType());  // graph inputs and constants have none

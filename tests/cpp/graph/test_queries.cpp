@@ -1,6 +1,7 @@
 // Graph inputs and outputs, neighbouring ops, op positions, source-op info and clearing; the op
 // sequence index.
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -137,6 +138,16 @@ TEST(GraphNeighbours, InputAndOutputNodesAndTypes) {
   EXPECT_EQ(tensorNames(graph.getOpOutputTensors("mid")), std::vector<std::string>{"m"});
   EXPECT_EQ(errorText<std::runtime_error>([&] { graph.getOpOutputTensors("none"); }),
             "getOpOutputTensors: Op none doesn't exist in the graph");
+
+  // An empty op is refused under the name of the query that was asked.
+  const IrGraph::OpPtr none;
+  for (const auto& [method, call] : std::vector<std::pair<std::string, std::function<void()>>>{
+           {"getOpOutputNodes", [&] { graph.getOpOutputNodes(none); }},
+           {"getOpInputNodes", [&] { graph.getOpInputNodes(none); }},
+           {"getOutputOpTypes", [&] { graph.getOutputOpTypes(none); }},
+           {"getInputOpTypes", [&] { graph.getInputOpTypes(none); }}}) {
+    EXPECT_EQ(errorText<std::runtime_error>(call), method + ": Invalid op");
+  }
 }
 
 TEST(GraphOpOrder, IndexAndMove) {
