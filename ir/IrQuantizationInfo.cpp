@@ -1,5 +1,6 @@
 #include "ir/IrQuantizationInfo.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -81,6 +82,19 @@ void takeOrReset(T& dst, U&& src, bool active) {
 bool tensorsEqual(const std::shared_ptr<IrTensor>& a, const std::shared_ptr<IrTensor>& b) {
   if (a == b) return true;  // both empty, or one object
   if (!a || !b) return false;
+  // An index tensor's own encoding may lead back to a pair whose comparison is already under
+  // way further up this thread's stack. That pair counts as equal here: the comparison in
+  // progress still meets every real difference, and a cycle cannot recurse without end.
+  thread_local std::vector<std::pair<const IrTensor*, const IrTensor*>> comparing;
+  const IrTensor* first = a.get();
+  const IrTensor* second = b.get();
+  if (std::less<>{}(second, first)) std::swap(first, second);
+  const std::pair<const IrTensor*, const IrTensor*> pair{first, second};
+  if (std::find(comparing.begin(), comparing.end(), pair) != comparing.end()) return true;
+  comparing.push_back(pair);
+  struct PopOnExit {
+    ~PopOnExit() { comparing.pop_back(); }
+  } popOnExit;
   return *a == *b;
 }
 

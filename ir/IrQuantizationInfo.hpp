@@ -19,7 +19,8 @@ struct IrQuantizationInfo;
 
 // Equality of the index tensors of two array-of records: both empty or the same tensor object
 // are equal, exactly one empty is unequal; two distinct tensors are compared by the tensor
-// module's own equality.
+// module's own equality. A pair met again while its own comparison is under way (index tensors
+// whose encodings lead back to each other) counts as equal, so cycles end.
 bool tensorsEqual(const std::shared_ptr<IrTensor>& a, const std::shared_ptr<IrTensor>& b);
 
 // An array of nested quantization infos selected by an index tensor. Copying copies the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ir/IrSparseParams.hpp"
+#include "ir/IrTensor.hpp"
 #include "quant_test_util.hpp"
 
 using namespace modeltools;
@@ -381,6 +382,48 @@ TEST(QuantEqual, ArrayOfIndexTensors) {
   b.vectorElements.pop_back();
   b.quantizationEncoding = ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET;
   EXPECT_NE(a, b);
+}
+
+// Index tensors whose own encodings lead back to each other (a cycle that Python can build): the
+// comparison ends, and a pair met again counts as equal, so only real differences decide.
+TEST(QuantEqual, IndexTensorCyclesEndTheComparison) {
+  const auto tensor = [](const std::string& name) {
+    return std::make_shared<IrTensor>(name, std::vector<uint32_t>{2}, ZIL_DATATYPE_FLOAT_32,
+                                      AxisFormat::NOT_YET_DEFINED, AxisFormat::NOT_YET_DEFINED,
+                                      IR_TENSOR_TYPE_NATIVE, std::vector<uint32_t>{});
+  };
+  // Gives t an array-of encoding with one element of bit width bw, indexed by `index`.
+  const auto link = [](IrTensor& t, const std::shared_ptr<IrTensor>& index, uint32_t bw) {
+    t.getEncoding().type = ZIL_QUANTIZATION_ENCODING_ARRAY_OF;
+    t.getEncoding().arrayOfEncInfo.vectorElements = {IrQuantizationInfo(enc(bw))};
+    t.getEncoding().arrayOfEncInfo.indexTensor = index;
+  };
+  struct Case {
+    std::string name;
+    uint32_t bwB;     // element bit width of b (a has 8)
+    bool threeCycle;  // a -> b -> c -> a instead of a <-> b
+    bool expected;
+  };
+  const Case cases[] = {
+      {"two-cycle, alike", 8, false, true},
+      {"two-cycle, elements differ", 4, false, false},
+      {"three-cycle, alike", 8, true, true},
+      {"three-cycle, elements differ", 4, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = tensor("t");
+    auto b = tensor("t");
+    auto third = c.threeCycle ? tensor("t") : a;
+    link(*a, b, 8);
+    link(*b, third, c.bwB);
+    if (c.threeCycle) link(*third, a, 8);
+    EXPECT_EQ(*a == *b, c.expected);
+    EXPECT_EQ(*b == *a, c.expected);
+    EXPECT_EQ(tensorsEqual(a, b), c.expected);
+    // Break the cycle so the tensors are released.
+    a->getEncoding().arrayOfEncInfo.indexTensor.reset();
+  }
 }
 
 TEST(QuantEqual, MicroscalingInequality) {
