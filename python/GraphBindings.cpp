@@ -1,8 +1,10 @@
 #include "python/GraphBindings.hpp"
 
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "ir/IrStaticTensor.hpp"
 #include "platform/DataTypeUtils.hpp"
@@ -14,9 +16,85 @@ namespace py = pybind11;
 
 namespace modeltools::irgraph_wrapper_api {
 
+namespace {
+
+// The number of bytes at the end of [begin, end) that start a UTF-8 sequence which the range
+// does not complete; they wait for the rest of the sequence.
+size_t incompleteUtf8Tail(const char* begin, const char* end) {
+  const auto size = static_cast<size_t>(end - begin);
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(*(end - back));
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+StdoutToPython::Buffer::Buffer(py::object write, py::object flush)
+    : write_(std::move(write)), flush_(std::move(flush)) {
+  setp(data_.data(), data_.data() + data_.size() - 1);  // one place left for overflow's char
+}
+
+StdoutToPython::Buffer::~Buffer() {
+  send(true);
+  // write_ and flush_ are released with the interpreter lock, which every caller holds.
+}
+
+int StdoutToPython::Buffer::overflow(int c) {
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  send(false);
+  return traits_type::not_eof(c);
+}
+
+int StdoutToPython::Buffer::sync() {
+  send(false);
+  return 0;
+}
+
+void StdoutToPython::Buffer::send(bool all) noexcept {
+  char* const begin = pbase();
+  char* const end = pptr();
+  const size_t keep = all ? 0 : incompleteUtf8Tail(begin, end);
+  const auto size = static_cast<size_t>(end - begin) - keep;
+  if (size > 0) {
+    py::gil_scoped_acquire gil;
+    try {
+      PyObject* text = PyUnicode_DecodeUTF8(begin, static_cast<py::ssize_t>(size), "replace");
+      if (text == nullptr) throw py::error_already_set();
+      write_(py::reinterpret_steal<py::str>(text));
+      if (!flush_.is_none()) flush_();
+    } catch (py::error_already_set& error) {
+      // Python's way for an error that cannot be raised where it happens.
+      error.discard_as_unraisable(write_);
+    } catch (...) {
+      // The text is lost; the writing C++ code goes on.
+    }
+  }
+  std::memmove(begin, end - keep, keep);
+  setp(begin, data_.data() + data_.size() - 1);
+  pbump(static_cast<int>(keep));
+}
+
 StdoutToPython::StdoutToPython() {
-  py::object out = py::module_::import("sys").attr("stdout");
-  if (!out.is_none()) redirect_.emplace(std::cout, out);
+  const py::object sys = py::module_::import("sys");
+  const py::object out = py::getattr(sys, "stdout", py::none());
+  if (out.is_none()) return;
+  py::object write = py::getattr(out, "write", py::none());
+  if (write.is_none()) return;
+  buffer_.emplace(std::move(write), py::getattr(out, "flush", py::none()));
+  previous_ = std::cout.rdbuf(&*buffer_);
+}
+
+StdoutToPython::~StdoutToPython() {
+  if (!buffer_) return;
+  std::cout.rdbuf(previous_);
+  buffer_.reset();  // sends what is left
 }
 
 void addStaticTensor(IrGraph& graph, const std::string& name, const py::array& data,

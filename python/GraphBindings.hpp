@@ -4,10 +4,11 @@
 // graph's standard-output lines through Python's stdout.
 #pragma once
 
-#include <pybind11/iostream.h>
 #include <pybind11/numpy.h>
 
+#include <array>
 #include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,38 @@
 namespace modeltools::irgraph_wrapper_api {
 
 // While it lives, lines the system writes to std::cout go to Python's sys.stdout, so they keep
-// their place among the caller's own prints; they are flushed when it ends. Without a
-// sys.stdout (None) nothing is redirected.
+// their place among the caller's own prints; they are flushed when it ends. Without a usable
+// sys.stdout (None, or an object without write) nothing is redirected. A stdout that fails
+// (closed, broken pipe) loses the text: the Python error is reported as unraisable, never thrown
+// through the C++ code that is writing, and std::cout stays usable.
 class StdoutToPython {
  public:
   StdoutToPython();
+  ~StdoutToPython();
+  StdoutToPython(const StdoutToPython&) = delete;
+  StdoutToPython& operator=(const StdoutToPython&) = delete;
 
  private:
-  std::optional<pybind11::scoped_ostream_redirect> redirect_;
+  class Buffer : public std::streambuf {
+   public:
+    Buffer(pybind11::object write, pybind11::object flush);
+    ~Buffer() override;
+
+   protected:
+    int overflow(int c) override;
+    int sync() override;
+
+   private:
+    // Writes the buffered text (all of it, or all but an incomplete UTF-8 tail) to Python.
+    void send(bool all) noexcept;
+
+    pybind11::object write_;
+    pybind11::object flush_;  // None when the stream has no flush
+    std::array<char, 1024> data_{};
+  };
+
+  std::optional<Buffer> buffer_;
+  std::streambuf* previous_ = nullptr;
 };
 
 // Call guard of every bound graph operation that may write to standard output.

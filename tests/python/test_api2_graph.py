@@ -416,6 +416,40 @@ def test_graph_output_keeps_its_place_among_python_prints():
                              "tensors as graph outputs: t\nafter\n")
 
 
+FAILING_STDOUTS = {
+    "write raises": "class Out:\n    def write(self, s): raise BrokenPipeError(32, 'closed')\n"
+                    "    def flush(self): pass\n",
+    "flush raises": "class Out:\n    def write(self, s): return len(s)\n"
+                    "    def flush(self): raise ValueError('closed')\n",
+    "no write": "class Out:\n    pass\n",
+}
+
+
+@pytest.mark.parametrize("out", list(FAILING_STDOUTS))
+def test_graph_output_to_a_failing_stdout_is_dropped(out):
+    # A closed stdout or a broken pipe: the operation completes, the error is reported as
+    # unraisable, and later lines reach a working stdout again.
+    code = (f"import sys; sys.path.insert(0, {str(MODULE_DIR)!r})\n"
+            "import libPyGraphApi as m\n" + FAILING_STDOUTS[out] +
+            "real = sys.stdout; sys.stdout = Out()\n"
+            "g = m.IrGraph('g'); g.add_tensor('t', [1])\n"
+            "g.set_zero_consumers_tensors_as_graph_output()\n"
+            "tm = m.TransformManager()\n"
+            "done = tm.track_transform(m.TransformType.TRANSFORM_RESHAPE, {})\n"
+            "sys.stdout = real\n"
+            "print('outputs', [t.name() for t in g.get_output_tensors_of_graph()], done)\n"
+            "tm.track_transform(m.TransformType.TRANSFORM_RESHAPE, {})\n")
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                            timeout=60)
+    assert result.returncode == 0, result.stderr
+    later = "outputs ['t'] False\ncreateTransform: Reshape Transform does not contain shape attribute\n"
+    if out == "no write":  # not redirected: the lines go to the process's own standard output
+        assert later in result.stdout and "setZeroConsumersTensorsAsGraphOutput: " in result.stdout
+    else:
+        assert result.stdout == later
+        assert result.stderr.count("Exception ignored") == 2  # one per operation that wrote
+
+
 def test_graph_output_reaches_a_replaced_stdout(capsys):
     g = m.IrGraph("g")
     g.add_tensor("t", [1])
@@ -448,6 +482,7 @@ def test_argument_names_and_docstrings():
         "self", "name", "data", "dataType", "unquantized_data_type", "copy_data", "quantizable",
         "quantInfo", "axisFormat", "srcAxisFormat"]
     assert overloads(G.update_graph_property_mask)[0][0] == ["self", "property", "bool_value"]
+    assert overloads(G.name.fget) == [(["self"], "")]
     assert "\n\nAdds a Tensor to the IrGraph during Conversion\n\n" in G.add_tensor.__doc__
     assert G.add_tensor.__doc__.count("Adds a Tensor to the IrGraph during Conversion\n         \n") == 2
     assert registered_doc(G.get_tensor) == "Gets a Tensor added to the graph."
