@@ -12,6 +12,7 @@
 #include "ops/IrOp.hpp"
 #include "python/GraphBindings.hpp"
 #include "python/IrGraphDocs.hpp"
+#include "python/SelfProperty.hpp"
 
 namespace py = pybind11;
 
@@ -47,7 +48,7 @@ void defineConstruction(GraphClass& graph) {
             py::arg("inputEncodingsMap") = IrGraph::InputEncodingsMap{},
             py::arg("inputDtypesMap") = IrGraph::InputDtypesMap{},
             py::arg("inputAxisFormatsMap") = IrGraph::InputAxisFormatsMap{});
-  graph.def_property_readonly("name", &Graph::getName);
+  defSelfPropertyReadonly(graph, "name", &Graph::getName);
 }
 
 void defineTensorsAndOps(GraphClass& graph) {

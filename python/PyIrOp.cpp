@@ -3,6 +3,7 @@
 #include <pybind11/operators.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/IrOp.hpp"
 #include "python/OpBindings.hpp"
+#include "python/SelfProperty.hpp"
 
 namespace py = pybind11;
 
@@ -29,21 +31,33 @@ const AxisOrderPtr& checkedOrder(const AxisOrderPtr& order, const char* method) 
   return order;
 }
 
+// The output count a caller may ask about. Ops have a handful of outputs; the result lists of
+// larger counts (one Python object per output) would take minutes and gigabytes to build.
+constexpr uint32_t kMaxOutputCount = 1U << 20;
+
+uint32_t checkedOutputCount(const IrOp& op, uint32_t numOutputs, const char* method) {
+  if (numOutputs > kMaxOutputCount) {
+    throwError<std::invalid_argument>(method, "Output count ", numOutputs, " of op ", op.getName(),
+                                      " is above the limit of ", kMaxOutputCount);
+  }
+  return numOutputs;
+}
+
 }  // namespace
 
 void defineIrOp(py::module_& module) {
-  py::class_<IrOp, std::shared_ptr<IrOp>>(module, "IrOp", "Class for getting op data")
-      .def(py::init<const std::string&, const std::string&>())
+  py::class_<IrOp, std::shared_ptr<IrOp>> op(module, "IrOp", "Class for getting op data");
+  op.def(py::init<const std::string&, const std::string&>())
       .def(py::self == py::self)
       // After __eq__, which would otherwise leave the class unhashable.
-      .def("__hash__", &opHash)
-      .def_property("name", &IrOp::getName, &IrOp::setName)
-      .def_property_readonly("type", &IrOp::getType)
-      .def_property_readonly("attrs", &IrOp::getAttrs)
-      .def_property_readonly("attrs_dict", &opAttrsDict)
-      .def("inputs", &IrOp::getInputs)
-      .def_property_readonly("get_input_names", &opInputNames)
-      .def("outputs", &IrOp::getOutputs)
+      .def("__hash__", &opHash);
+  defSelfProperty(op, "name", &IrOp::getName, &IrOp::setName);
+  defSelfPropertyReadonly(op, "type", &IrOp::getType);
+  defSelfPropertyReadonly(op, "attrs", &IrOp::getAttrs);
+  defSelfPropertyReadonly(op, "attrs_dict", &opAttrsDict);
+  op.def("inputs", &IrOp::getInputs);
+  defSelfPropertyReadonly(op, "get_input_names", &opInputNames);
+  op.def("outputs", &IrOp::getOutputs)
       .def("get_input_shapes", &IrOp::getInputShapes)
       .def("get_output_shapes", &IrOp::getOutputShapes)
       .def("set_input_tensors", &IrOp::setInputTensors)
@@ -58,16 +72,28 @@ void defineIrOp(py::module_& module) {
             op.addOutputTensor(tensor, index);
           },
           py::arg("name"), py::arg("idx") = -1)
-      .def("canonicalize_op", &IrOp::canonicalizeOp)
+      .def("canonicalize_op",
+           [](IrOp& op, uint32_t numOutputs) {
+             op.canonicalizeOp(checkedOutputCount(op, numOutputs, "canonicalizeOp"));
+           })
       .def("is_canonicalized", &IrOp::isCanonicalized)
       .def("set_canonicalized", &IrOp::setCanonicalized)
       .def("infer_output_shapes",
            [](IrOp& op, const AxisOrderPtr& order, uint32_t numOutputs) {
-             return op.inferOutputTensorShapes(checkedOrder(order, "inferOutputTensorShapes"),
-                                               numOutputs);
+             constexpr const char* kMethod = "inferOutputTensorShapes";
+             return op.inferOutputTensorShapes(checkedOrder(order, kMethod),
+                                               checkedOutputCount(op, numOutputs, kMethod));
            })
-      .def("infer_output_datatypes", &IrOp::inferOutputDatatypes)
-      .def("get_default_output_dtypes", &IrOp::getDefaultOutputDtypes)
+      .def("infer_output_datatypes",
+           [](IrOp& op, uint32_t numOutputs) {
+             return op.inferOutputDatatypes(
+                 checkedOutputCount(op, numOutputs, "inferOutputDatatypes"));
+           })
+      .def("get_default_output_dtypes",
+           [](IrOp& op, uint32_t numOutputs) {
+             return op.getDefaultOutputDtypes(
+                 checkedOutputCount(op, numOutputs, "getDefaultOutputDtypes"));
+           })
       .def("override_data_axis_formats",
            [](IrOp& op, const AxisOrderPtr& order) {
              op.overrideDataAxisFormats(checkedOrder(order, "overrideDataAxisFormats"));

@@ -9,6 +9,7 @@
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/IrSparseParams.hpp"
 #include "ir/IrTensor.hpp"
+#include "python/SelfProperty.hpp"
 
 namespace py = pybind11;
 
@@ -117,13 +118,13 @@ void defineQuantRecords(py::module_& module) {
       .def_readwrite("blockScalesFloat", &Mx::blockScalesFloat);
 
   using Info = IrQuantizationInfo;
-  py::class_<Info>(module, "IrQuantizationInfo")
-      .def(py::init<>())
+  py::class_<Info> info(module, "IrQuantizationInfo");
+  info.def(py::init<>())
       .def(py::init<const Enc&>())
       .def_readwrite("type", &Info::type)
-      .def_readwrite("overridden", &Info::overridden)
-      .def_property("zilDefinition", &getDefinition, &setDefinition)
-      .def_readwrite("encInfo", &Info::encInfo)
+      .def_readwrite("overridden", &Info::overridden);
+  defSelfProperty(info, "zilDefinition", &getDefinition, &setDefinition);
+  info.def_readwrite("encInfo", &Info::encInfo)
       .def_readwrite("axisEncInfo", &Info::axisEncInfo)
       .def_readwrite("bqEncInfo", &Info::bqEncInfo)
       .def_readwrite("lpbqEncInfo", &Info::lpbqEncInfo)

@@ -19,6 +19,7 @@
 #include "ops/IrOp.hpp"
 #include "python/BindingTexts.hpp"
 #include "python/NumpyTypes.hpp"
+#include "python/SelfProperty.hpp"
 #include "python/TensorBindings.hpp"
 
 namespace py = pybind11;
@@ -116,17 +117,17 @@ void defineTensor(py::module_& module) {
 
 void defineStaticTensor(py::module_& module) {
   using StaticTensorPtr = std::shared_ptr<IrStaticTensor>;
-  py::class_<IrStaticTensor, IrTensor, StaticTensorPtr>(module, "IrStaticTensor",
-                                                        "Class for getting static tensor data")
-      // The binding layer takes only NumPy arrays for the data; nothing is converted into one.
-      .def(py::init(&staticTensorFromArray))
+  py::class_<IrStaticTensor, IrTensor, StaticTensorPtr> type(
+      module, "IrStaticTensor", "Class for getting static tensor data");
+  // The binding layer takes only NumPy arrays for the data; nothing is converted into one.
+  type.def(py::init(&staticTensorFromArray))
       .def("get_data_size", &IrStaticTensor::getDataSize)
       .def("get_data", [](const StaticTensorPtr& tensor) { return staticTensorToNumpy(tensor); })
       .def("hash_data", &IrStaticTensor::hashData)
       .def("update_data", &updateStaticTensorData)
       .def("set_tensor_type_as_context_static",
-           [](IrStaticTensor& tensor) { tensor.setTensorType(IR_TENSOR_TYPE_CONTEXT_STATIC); })
-      .def_property_readonly("transform_manager", &IrStaticTensor::getTransformManager);
+           [](IrStaticTensor& tensor) { tensor.setTensorType(IR_TENSOR_TYPE_CONTEXT_STATIC); });
+  defSelfPropertyReadonly(type, "transform_manager", &IrStaticTensor::getTransformManager);
 }
 
 }  // namespace

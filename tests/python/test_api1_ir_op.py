@@ -122,6 +122,23 @@ def test_none_axis_order_is_refused(call, method):
     assert str(error.value) == method + ": Invalid axis order"
 
 
+@pytest.mark.parametrize("call, method", [
+    (lambda op, n: op.canonicalize_op(n), "canonicalizeOp"),
+    (lambda op, n: op.infer_output_shapes(ORDER, n), "inferOutputTensorShapes"),
+    (lambda op, n: op.infer_output_datatypes(n), "inferOutputDatatypes"),
+    (lambda op, n: op.get_default_output_dtypes(n), "getDefaultOutputDtypes"),
+])
+def test_output_count_is_bounded(call, method):
+    # Counts no op can have would make lists of billions of entries; the limit is 2**20.
+    op = m.IrOp("a", "t")
+    call(op, 2**20)
+    for count in (2**20 + 1, 2**32 - 1):
+        with pytest.raises(ValueError) as error:
+            call(op, count)
+        assert str(error.value) == (
+            f"{method}: Output count {count} of op a is above the limit of 1048576")
+
+
 @pytest.mark.parametrize("call", [
     lambda op: op.set_input_tensors([None]),
     lambda op: op.set_output_tensors([None]),
@@ -168,6 +185,8 @@ def test_registration_text_and_order():
                      "outputs"] + [n for n, _ in MEMBERS[3:]]
     for prop in ("name", "type", "attrs", "attrs_dict", "get_input_names"):
         assert isinstance(vars(m.IrOp)[prop], property)
+        assert signature(vars(m.IrOp)[prop].fget) == (["self"], ""), prop
+    assert signature(vars(m.IrOp)["name"].fset) == (["self", "arg0"], "")
     assert vars(m.IrOp)["name"].fset is not None and vars(m.IrOp)["type"].fset is None
     with pytest.raises(TypeError):
         m.IrOp("a", "t").macs(arg0=ORDER)  # unnamed arguments are positional only

@@ -200,8 +200,9 @@ def test_definition_kind_reads_and_writes_as_integer():
     assert info.zilDefinition == 0
 
 
-def test_field_signatures_show_self():
-    names, doc = signature(m.IrQuantizationInfo.encInfo.fget)
-    assert (names, doc) == (["self"], "")
-    names, doc = signature(m.IrQuantizationInfo.encInfo.fset)
-    assert (names, doc) == (["self", "arg0"], "")
+@pytest.mark.parametrize("name", list(RECORDS))
+def test_field_signatures_show_self(name):
+    for field, _ in RECORDS[name]:
+        accessors = vars(getattr(m, name))[field]
+        assert signature(accessors.fget) == (["self"], ""), field
+        assert signature(accessors.fset) == (["self", "arg0"], ""), field

@@ -216,6 +216,7 @@ def test_argument_names():
     assert m.IrTensor.__doc__ == "Class for getting tensor data"
     assert m.IrStaticTensor.__doc__ == "Class for getting static tensor data"
     assert m.IrStaticTensor.__mro__[1] is m.IrTensor
+    assert overloads(m.IrStaticTensor.transform_manager.fget)[0] == (["self"], "")
 
 
 # ---- IrStaticTensor ---------------------------------------------------------------------------
