@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/IrGraph.hpp"
@@ -136,6 +137,24 @@ TEST(ExternalData, GraphHandsOutTheTensorItHolds) {
       "assert w is g.get_tensor('w') and w.get_data().tolist() == [[7.0, 8.0]]\n",
       scope);
   EXPECT_TRUE(graph->getStaticTensor("w")->isDataLoaded());
+}
+
+TEST(ExternalData, RecordFromPythonTakesTheDtypesDataType) {
+  // (dtype expression, data type recorded); uint16 is never taken as bfloat16 here.
+  const std::vector<std::pair<const char*, Zil_DataType_t>> cases = {
+      {"np.dtype('float32')", ZIL_DATATYPE_FLOAT_32},
+      {"np.dtype('uint16')", ZIL_DATATYPE_UINT_16},
+      {"np.dtype('float16')", ZIL_DATATYPE_FLOAT_16},
+      {"np.dtype('int64')", ZIL_DATATYPE_INT_64},
+      {"np.dtype(bool)", ZIL_DATATYPE_BOOL_8}};
+  for (const auto& [dtype, dataType] : cases) {
+    py::dict scope;
+    run((std::string("info = m.ExternalDataInfo('/data/w.bin', 8, 24, [2, 3], ") + dtype + ")\n")
+            .c_str(),
+        scope);
+    const auto info = scope["info"].cast<std::shared_ptr<ExternalDataInfo>>();
+    EXPECT_EQ(*info, (ExternalDataInfo{"/data/w.bin", 8, 24, {2, 3}, dataType})) << dtype;
+  }
 }
 
 TEST(CustomIO, EntriesAsTheGraphKeepsThem) {
