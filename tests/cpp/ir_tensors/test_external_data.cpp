@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "TensorTestUtil.hpp"
+#include "ir/TransformManager.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace {
@@ -134,6 +135,41 @@ TEST_F(ExternalDataTest, LoadedSizeMustMatchTheDataSize) {
       [&] { half->ensureData(); },
       "ensureData: External data of tensor h hold 4 bytes once loaded, but the tensor's data "
       "size is 8");
+}
+
+TEST_F(ExternalDataTest, ExternalFormsKeepTheRecordAndTheirRole) {
+  const std::string path = writeFile("forms.bin", counting(16));
+  const ExternalDataInfo info{path, 8, 4, {4}, ZIL_DATATYPE_UINT_8};
+  auto manager = std::make_shared<TransformManager>();
+  const IrQuantizationInfo none;
+  IrStaticTensor plainForm("p", {4}, 4, info, ZIL_DATATYPE_UINT_8, ZIL_DATATYPE_UINT_8, false, none,
+                           AxisFormat::ANY, AxisFormat::NF, false, std::vector<uint32_t>{2},
+                           manager);
+  IrStaticTensor typedForm("t", {4}, 4, info, ZIL_DATATYPE_UINT_8, ZIL_DATATYPE_UINT_8, false, none,
+                           AxisFormat::ANY, AxisFormat::NF, false, IR_TENSOR_TYPE_APP_READ, true);
+  EXPECT_EQ(plainForm.getTensorType(), IR_TENSOR_TYPE_STATIC);
+  EXPECT_FALSE(plainForm.isUpdateable());
+  EXPECT_EQ(plainForm.getTransformManager(), manager);
+  EXPECT_EQ(plainForm.getPermuteOrderToSrc(), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(typedForm.getTensorType(), IR_TENSOR_TYPE_APP_READ);
+  EXPECT_TRUE(typedForm.isUpdateable());
+  EXPECT_EQ(typedForm.getTransformManager(), nullptr);
+  EXPECT_TRUE(typedForm.getPermuteOrderToSrc().empty());
+  for (IrStaticTensor* t : {&plainForm, &typedForm}) {
+    SCOPED_TRACE(t->name());
+    EXPECT_EQ(t->getExternalDataInfo(), info);
+    EXPECT_EQ(t->srcAxisFormat(), AxisFormat::NF);
+    EXPECT_FALSE(t->isDataLoaded());
+    EXPECT_EQ(bytesOf(t->dataView()), counting(4, 8));
+    EXPECT_TRUE(t->isDataLoaded());
+  }
+
+  // An element read of data that cannot be loaded passes the file error on.
+  auto missing = externalTensor("m", {pathOf("none.bin"), 0, 4, {1}, ZIL_DATATYPE_UINT_32},
+                                ZIL_DATATYPE_UINT_32, 4);
+  expectThrowText<std::runtime_error>([&] { missing->getElement(0); },
+                                      "Failed to open the file: " + pathOf("none.bin"));
+  EXPECT_FALSE(missing->isDataLoaded());
 }
 
 // ---- FLOAT_16 ----

@@ -9,6 +9,7 @@
 #include "TensorTestUtil.hpp"
 #include "ir/AxisFormat.hpp"
 #include "ir/IrTensor.hpp"
+#include "ops/IrOp.hpp"
 
 namespace {
 
@@ -100,6 +101,74 @@ TEST(TensorConstruct, QuantizationFormsApplyDefinedInfoOnly) {
                AxisFormat::NF, kNyd, IR_TENSOR_TYPE_NATIVE, Dims{}),
       "setQInfo: Can't set quantization data with data type: ZIL_DATATYPE_UFIXED_POINT_8 for: c "
       "with quantizable flag 0");
+}
+
+TEST(TensorConstruct, EveryFormSetsWhatItTakesAndDefaultsTheRest) {
+  const IrQuantizationInfo q8 = scaleOffset8();
+  const IrQuantizationInfo none;
+  const IrTensorShape dyn({1, 2}, {0});
+  const Dims d{1, 2};
+  auto op = std::make_shared<ops::IrOp>("p", "Gen");
+  constexpr auto F32 = ZIL_DATATYPE_FLOAT_32;
+  constexpr auto F16 = ZIL_DATATYPE_FLOAT_16;
+  constexpr auto U8 = ZIL_DATATYPE_UFIXED_POINT_8;
+  constexpr auto NATIVE = IR_TENSOR_TYPE_NATIVE;
+  constexpr auto NF = AxisFormat::NF;
+  constexpr auto NC = AxisFormat::NC;
+  const IrSparseParamsInfo coo(IrSparseHybridCooInfo(3, 2));
+  // Forms 5 and 13 are covered above.
+  const IrTensor tensors[] = {
+      IrTensor("t", d, F32, NF, NC, NATIVE, {1, 0}),                       // 1
+      IrTensor("t", d, F16, NF, NATIVE, {}),                               // 2
+      IrTensor("t", dyn, F16, NF, NC, NATIVE, {}),                         // 3
+      IrTensor("t", dyn, U8, F32, true, q8, NF, NC, NATIVE, {}),           // 4
+      IrTensor("t", d, U8, F32, true, q8, NF, NATIVE, true, {}),           // 6
+      IrTensor("t", d, F32, F16, false, none, NF, NATIVE, {0, 1}),         // 7
+      IrTensor("t", d, U8, F32, true, q8, NF, NC, NATIVE, {}),             // 8
+      IrTensor("t", d, U8, F32, true, q8, NF, NC, NATIVE, true, {}),       // 9
+      IrTensor("t", d, op, F16, NF, NC, NATIVE, {1, 0}),                   // 10
+      IrTensor("t", dyn, op, F32, NF, NC, NATIVE),                         // 11
+      IrTensor("t", d, U8, F32, true, q8, NF, NC, NATIVE, coo, true, {}),  // 12
+  };
+  struct Expected {
+    AxisFormat src;
+    Zil_DataType_t unquantized;
+    bool quantizable, updateable, quantized, hasProducer, dynamic;
+    Dims permute;  // NF from NC derives no order: only a given one shows
+  };
+  const Expected expected[] = {
+      {NC, F32, true, false, false, false, false, {1, 0}},     // 1
+      {kNyd, F16, false, false, false, false, false, {}},      // 2
+      {NC, F16, false, false, false, false, true, {}},         // 3
+      {NC, F32, true, false, true, false, true, {}},           // 4
+      {kNyd, F32, true, true, true, false, false, {}},         // 6
+      {kNyd, F16, false, false, false, false, false, {0, 1}},  // 7
+      {NC, F32, true, false, true, false, false, {}},          // 8
+      {NC, F32, true, true, true, false, false, {}},           // 9
+      {NC, F16, false, false, false, true, false, {1, 0}},     // 10
+      {NC, F32, true, false, false, true, true, {}},           // 11
+      {NC, F32, true, true, true, false, false, {}},           // 12
+  };
+  static_assert(std::size(tensors) == std::size(expected));
+  for (size_t i = 0; i < std::size(tensors); ++i) {
+    SCOPED_TRACE(i);
+    const IrTensor& t = tensors[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(t.name(), "t");
+    EXPECT_EQ(t.axisFormat(), NF);
+    EXPECT_EQ(t.srcAxisFormat(), e.src);
+    EXPECT_EQ(t.getTensorType(), NATIVE);
+    EXPECT_EQ(t.unquantizedDataType(), e.unquantized);
+    EXPECT_EQ(t.isQuantizable(), e.quantizable);
+    EXPECT_EQ(t.isUpdateable(), e.updateable);
+    EXPECT_EQ(t.getEncoding(), e.quantized ? q8 : none);
+    EXPECT_EQ(t.getProducer(), e.hasProducer ? op : nullptr);
+    EXPECT_TRUE(t.getConsumers().empty());
+    EXPECT_EQ(t.shape(), e.dynamic ? dyn : IrTensorShape(d));
+    EXPECT_EQ(t.getPermuteOrderToSrc(), e.permute);
+  }
+  // Form 12 keeps the counts of a hybrid COO description.
+  EXPECT_EQ(tensors[10].getSparseParams().cooInfo.numSpecifiedElements, 3u);
 }
 
 TEST(TensorConstruct, SparseDescription) {
