@@ -99,3 +99,7 @@ def test_transform_manager_sharing():
     with pytest.raises(RuntimeError):  # the binding layer's cast error
         other.track_transform(TF.TRANSFORM_TRANSPOSE, {"perm": [-1]})
     assert len(other.fetch_transforms()) == 3
+    moved.track_transform(TF.TRANSFORM_CAST, {"datatype": "int8"})
+    cast = moved.fetch_transforms()[1]
+    other.copy_from(moved)  # appends the other's transforms to its own
+    assert other.fetch_transforms() == [first] * 4 + [cast]
