@@ -279,6 +279,14 @@ TEST_F(ValidationTest, GenericBinaryShapes) {
          return generic(kAdd, dynamicIn0(), t(2, {1, 3}), t(3, {7, 3}).dynamic({1, 0}));
        },
        0, kOutput3 + kSameType13},
+      {"dynamic input, version-2 output of another size, static there",
+       [=] {
+         return generic(kAdd, dynamicIn0(), t(2, {1, 3}), t(3, {7, 3}).dynamic({0, 0}));
+       },
+       3110,
+       kOutput3 + kSameType13 +
+           "Tensor expected to have a dynamic dimension at index 0 but dimension is static.\n" +
+           kFailed},
       {"dynamic input, version-1 output of another size",
        [=] {
          return generic(kAdd, dynamicIn0(), t(2, {1, 3}), t(3, {7, 3}).version(1));
