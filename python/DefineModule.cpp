@@ -2,6 +2,7 @@
 
 #include <pybind11/options.h>
 
+#include "python/NoneSelfGuard.hpp"
 #include "python/PyAttributes.hpp"
 #include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
@@ -71,6 +72,7 @@ void defineModule(py::module_& module) {
   defineTransformTypeEnum(module);       // 20
   defineTransformTypeFunctions(module);  // 21
   defineTransformClasses(module);        // 22
+  rejectNoneSelf(module);
 }
 
 }  // namespace modeltools::irgraph_wrapper_api
