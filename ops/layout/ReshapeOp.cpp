@@ -1,8 +1,12 @@
 #include "ops/layout/ReshapeOp.hpp"
 
+#include <algorithm>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "ir/IrTensor.hpp"
+#include "ir/IrTensorShape.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
 
@@ -25,16 +29,32 @@ struct ReshapeMessages {
   }
 };
 
-uint32_t countOf(const std::vector<uint32_t>& dims) {
-  uint32_t count = 1;
-  for (uint32_t extent : dims) count *= extent;
-  return count;
+std::string dimsText(const std::vector<uint32_t>& dims) {
+  std::ostringstream text;
+  printDims(text, dims);
+  return text.str();
+}
+
+// Element counts are 32-bit values. A count that does not fit would wrap into a silent wrong
+// shape, so it is refused instead.
+uint32_t countOf(const std::vector<uint32_t>& dims, const ReshapeMessages& messages) {
+  if (std::find(dims.begin(), dims.end(), 0u) != dims.end()) return 0;
+  uint64_t count = 1;
+  for (uint32_t extent : dims) {
+    count *= extent;
+    if (count > std::numeric_limits<uint32_t>::max()) {
+      throwError<std::overflow_error>(messages.method, messages.prefix, " ",
+                                      "the element count of ", dimsText(dims),
+                                      " does not fit in 32 bits.");
+    }
+  }
+  return static_cast<uint32_t>(count);
 }
 
 std::vector<uint32_t> reshapeDims(const std::vector<uint32_t>& in,
                                   const std::vector<int32_t>& shape,
                                   const ReshapeMessages& messages) {
-  uint32_t remaining = countOf(in);
+  uint32_t remaining = countOf(in, messages);
   std::vector<uint32_t> result;
   int64_t inferred = -1;
   for (size_t j = 0; j < shape.size(); ++j) {
@@ -62,8 +82,8 @@ std::vector<uint32_t> reshapeDims(const std::vector<uint32_t>& in,
   }
   if (inferred >= 0) result[static_cast<size_t>(inferred)] = remaining;
 
-  const uint32_t inputCount = countOf(in);
-  const uint32_t outputCount = countOf(result);
+  const uint32_t inputCount = countOf(in, messages);
+  const uint32_t outputCount = countOf(result, messages);
   if (inputCount == outputCount) return result;
   if (result.empty()) {
     messages.fail(" ", "shape params are empty, but the input has ", inputCount, " elements.");

@@ -153,3 +153,24 @@ TEST(ReshapeOp, OutputAxisFormatFollowsTheShapeChange) {
   op->populateOutputAxisFormats(irOrder(), {}, false);
   EXPECT_EQ(output->axisFormat(), F::NONTRIVIAL);
 }
+
+TEST(ReshapeOp, ElementCountsPast32BitsAreRefusedNotWrapped) {
+  struct Case {
+    Dims input;
+    std::vector<int32_t> shape;
+    std::string detail;
+  };
+  const std::vector<Case> cases{
+      {{65536, 65536}, {-1}, " the element count of [65536,65536] does not fit in 32 bits."},
+      {{65536, 65537}, {65536}, " the element count of [65536,65537] does not fit in 32 bits."},
+      {{2, 3}, {65536, 65536}, " the element count of [65536,65536] does not fit in 32 bits."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        errorText<std::overflow_error>([&] { ReshapeOp::calculateShape("r", c.input, c.shape); }),
+        kCalcPrefix + c.detail);
+    EXPECT_EQ(errorText<std::overflow_error>(
+                  [&] { ReshapeOp::inferOutputShapes(std::vector<Dims>{c.input}, c.shape); }),
+              kStaticPrefix + c.detail);
+  }
+}
