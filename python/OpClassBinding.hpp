@@ -20,6 +20,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "ir/IrAttributes.hpp"
 #include "python/OpProperties.hpp"
@@ -152,11 +153,19 @@ constexpr OpClassRow opClassRow(const char* pythonName, const char* docstring) {
           &op_class_detail::defineRow<T, BaseList, InitList, Methods, Properties, Receiver>};
 }
 
-// The rows of each family of op classes, in any order (python/PyOpClasses.cpp puts them in the
-// module's order).
-std::span<const OpClassRow> layoutOpClassRows();
-std::span<const OpClassRow> convOpClassRows();
-std::span<const OpClassRow> elementwiseOpClassRows();
-std::span<const OpClassRow> matrixOpClassRows();
+// The rows of every family of op classes. Each family file registers its table at load time
+// with one namespace-scope object,
+//
+//   const OpClassFamily family(kRows);
+//
+// and python/PyOpClasses.cpp puts the rows in the module's order, so no central list names the
+// families.
+class OpClassFamily {
+ public:
+  explicit OpClassFamily(std::span<const OpClassRow> rows);
+};
+
+// Every registered family, in load order.
+const std::vector<std::span<const OpClassRow>>& opClassFamilies();
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -65,8 +65,8 @@ constexpr OpClassRow kRows[] = {
                kConv3dProperties>("Conv3dOp", "Class for representing Conv3dOp"),
 };
 
-}  // namespace
+const OpClassFamily family(kRows);
 
-std::span<const OpClassRow> convOpClassRows() { return kRows; }
+}  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -24,8 +24,8 @@ constexpr OpClassRow kRows[] = {
         "ElementwiseTernaryOp", "Class for representing a ElementwiseTernaryOp"),
 };
 
-}  // namespace
+const OpClassFamily family(kRows);
 
-std::span<const OpClassRow> elementwiseOpClassRows() { return kRows; }
+}  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

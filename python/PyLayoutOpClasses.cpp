@@ -30,8 +30,8 @@ constexpr OpClassRow kRows[] = {
                                               "Class for representing a TransposeOp"),
 };
 
-}  // namespace
+const OpClassFamily family(kRows);
 
-std::span<const OpClassRow> layoutOpClassRows() { return kRows; }
+}  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

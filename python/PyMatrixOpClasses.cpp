@@ -19,8 +19,8 @@ constexpr OpClassRow kRows[] = {
         "MatMulOp", "Class for representing a MatMulOp"),
 };
 
-}  // namespace
+const OpClassFamily family(kRows);
 
-std::span<const OpClassRow> matrixOpClassRows() { return kRows; }
+}  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -898,11 +898,19 @@ const OpClassRow* findRow(const std::vector<std::span<const OpClassRow>>& famili
   return nullptr;
 }
 
+std::vector<std::span<const OpClassRow>>& familyList() {
+  static std::vector<std::span<const OpClassRow>> families;
+  return families;
+}
+
 }  // namespace
 
+OpClassFamily::OpClassFamily(std::span<const OpClassRow> rows) { familyList().push_back(rows); }
+
+const std::vector<std::span<const OpClassRow>>& opClassFamilies() { return familyList(); }
+
 void defineOpClasses(py::module_& module) {
-  const std::vector<std::span<const OpClassRow>> families = {
-      layoutOpClassRows(), convOpClassRows(), elementwiseOpClassRows(), matrixOpClassRows()};
+  const auto& families = opClassFamilies();
   std::size_t rowCount = 0;
   for (const auto& rows : families) rowCount += rows.size();
 
