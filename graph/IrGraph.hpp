@@ -33,9 +33,9 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 #include "translator/IrZilTranslator.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 namespace modeltools {
 

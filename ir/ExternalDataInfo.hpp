@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

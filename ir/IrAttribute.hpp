@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "ir/IrEnums.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -1,7 +1,7 @@
 // Compile-time checks of the widths that the runtime records and the Python layer rely on.
 #include "ir/IrEnums.hpp"
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

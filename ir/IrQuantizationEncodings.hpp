@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ir/IrQuantizationEncodings.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -16,7 +16,7 @@
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/IrSparseParams.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

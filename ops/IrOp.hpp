@@ -14,7 +14,7 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 class AxisOrder;

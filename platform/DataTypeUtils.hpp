@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 #include "platform/EnumNames.hpp"
 
 // Bytes per element, fractional for sub-byte types; 0 for STRING and unknown codes.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ir/ZilTypes.hpp"
-#include "platform/ZilRuntimeTypes.hpp"
+#include "zil/ZilTypes.hpp"
+#include "zil/ZilRuntimeTypes.hpp"
 
 const char* propertyKeyToEnumName(Zil_PropertyKey_t key);
 

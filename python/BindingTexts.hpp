@@ -8,7 +8,7 @@
 
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensor.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace modeltools::irgraph_wrapper_api {

@@ -17,7 +17,7 @@
 #include "ir/IrEnums.hpp"
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/TransformManager.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools::irgraph_wrapper_api {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ir/IrStaticTensor.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools::irgraph_wrapper_api {
 

@@ -5,7 +5,7 @@
 
 #include "graph/IrGraphPropertyMask.hpp"
 #include "ir/IrEnums.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace py = pybind11;

@@ -15,7 +15,7 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools::irgraph_wrapper_api {
 

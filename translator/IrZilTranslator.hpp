@@ -1,5 +1,5 @@
 // Translation of IR ops and tensors into the runtime's op-config, tensor, parameter and
-// quantization records (translator/ZilOpConfigRecords.hpp), cached by op and tensor name.
+// quantization records (zil/ZilOpConfigRecords.hpp), cached by op and tensor name.
 //
 // Ownership. Every record and every string or array a record points at is owned by a cache
 // entry of this translator: an entry keeps its own copy of the name, of the attribute keys and
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 namespace modeltools {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "ir/ZilTypes.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilTypes.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 namespace modeltools::ops {
 

@@ -7,7 +7,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 

@@ -4,7 +4,7 @@
 
 #include "graph/IrGraphPropertyMask.hpp"
 #include "ir/IrEnums.hpp"
-#include "ir/ZilTypes.hpp"
+#include "zil/ZilTypes.hpp"
 
 using namespace modeltools;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/IrGraph.hpp"
-#include "ops/builders/OpBuilders.hpp"
+#include "graph/builders/OpBuilders.hpp"
 #include "ops/conv/Conv2dOps.hpp"
 #include "ops/layout/ConcatOp.hpp"
 #include "ops/layout/ReshapeOp.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 namespace validation_test {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "Operations/ValidationStatus.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 // A validator reads the op config without changing it and returns 0 when it is valid for its op
 // type, otherwise an error status (the built-in ones return 3110).

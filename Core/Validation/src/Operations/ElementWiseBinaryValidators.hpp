@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Operations/ValidationStatus.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 // validateBroadcastBinaryCommon, then both inputs of one data type.
 ValidationStatus validateSameTypeBinaryCommon(const Zil_OpConfig_t* opConfig);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 // Appends to `result`, for each position of [first, last), the larger of that value and the one
 // at the same position of the range starting at `other`.

@@ -11,7 +11,7 @@
 #include "Operations/BuiltinValidators.hpp"
 #include "Operations/ValidationStatus.hpp"
 #include "platform/log/Logger.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 class OpConfigValidator {
  public:

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Operations/ValidationStatus.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 // One input and one output of the same data type, rank and shape (dynamic dimensions included).
 ValidationStatus validateSameShapeUnaryCommon(const Zil_OpConfig_t* opConfig);

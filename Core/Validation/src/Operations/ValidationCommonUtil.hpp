@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Operations/ValidationStatus.hpp"
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 // Message levels (the logger's): 1 error, 2 warning, 4 verbose progress lines, 5 debug.
 inline constexpr int32_t kValidationLevelError = 1;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "translator/ZilOpConfigRecords.hpp"
+#include "zil/ZilOpConfigRecords.hpp"
 
 namespace {
 

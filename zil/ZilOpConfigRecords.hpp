@@ -31,8 +31,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ir/ZilTypes.hpp"
-#include "platform/ZilRuntimeTypes.hpp"
+#include "zil/ZilTypes.hpp"
+#include "zil/ZilRuntimeTypes.hpp"
 
 // Version of an op config: 1 is the only version written or read.
 inline constexpr uint32_t ZIL_OP_CONFIG_VERSION_1 = 1;

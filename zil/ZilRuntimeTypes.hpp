@@ -1,6 +1,6 @@
 // Runtime enumerations used by the runtime's tensor records and by the enumeration-name
 // functions (platform/EnumNames.hpp). The data-type codes and the other shared runtime
-// enumerations are in ir/ZilTypes.hpp.
+// enumerations are in zil/ZilTypes.hpp.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "graph/IrGraph.hpp"
 #include "ops/OpToolkit.hpp"
-#include "ops/builders/BuilderSupport.hpp"
-#include "ops/builders/OpBuilders.hpp"
+#include "graph/builders/BuilderSupport.hpp"
+#include "graph/builders/OpBuilders.hpp"
 #include "ops/conv/Conv2dOps.hpp"
 
 namespace modeltools::ops {

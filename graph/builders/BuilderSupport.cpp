@@ -1,4 +1,4 @@
-#include "ops/builders/BuilderSupport.hpp"
+#include "graph/builders/BuilderSupport.hpp"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 
 #include "graph/IrGraph.hpp"
 #include "ops/OpToolkit.hpp"
-#include "ops/builders/BuilderSupport.hpp"
-#include "ops/builders/OpBuilders.hpp"
+#include "graph/builders/BuilderSupport.hpp"
+#include "graph/builders/OpBuilders.hpp"
 #include "ops/layout/ConcatOp.hpp"
 #include "ops/layout/ReshapeOp.hpp"
 #include "ops/layout/TransposeOp.hpp"
