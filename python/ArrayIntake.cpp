@@ -1,9 +1,11 @@
 #include "python/ArrayIntake.hpp"
 
+#include <bit>
 #include <limits>
 #include <stdexcept>
 
 #include "ir/IrAttribute.hpp"
+#include "platform/DataTypeUtils.hpp"
 
 namespace py = pybind11;
 
@@ -13,10 +15,60 @@ namespace {
 
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 
+// NumPy's descriptor flag of dtypes that hold Python objects.
+constexpr uint64_t kHasObject = 0x01;
+
+// The dtype's fields are read directly: its Python-level attributes and text cost microseconds
+// a call.
+bool isNativeOrder(const py::dtype& dtype) {
+  const char order = dtype.byteorder();
+  constexpr char kNative = std::endian::native == std::endian::little ? '<' : '>';
+  return order == '=' || order == '|' || order == kNative;
+}
+
 bool hasIntakeLayout(const py::array& array) {
   constexpr int required =
       py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_;
-  return (array.flags() & required) == required && array.dtype().attr("isnative").cast<bool>();
+  return (array.flags() & required) == required && isNativeOrder(array.dtype());
+}
+
+// The data type of NumPy's own booleans, integers and floats by kind and item size; other
+// dtypes (extension types such as bfloat16 among them) by their text.
+Zil_DataType_t dataTypeOfDtype(const py::dtype& dtype) {
+  const auto size = dtype.itemsize();
+  switch (dtype.kind()) {
+    case 'b':
+      return size == 1 ? ZIL_DATATYPE_BOOL_8 : ZIL_DATATYPE_UNDEFINED;
+    case 'i':
+    case 'u': {
+      const bool isSigned = dtype.kind() == 'i';
+      switch (size) {
+        case 1:
+          return isSigned ? ZIL_DATATYPE_INT_8 : ZIL_DATATYPE_UINT_8;
+        case 2:
+          return isSigned ? ZIL_DATATYPE_INT_16 : ZIL_DATATYPE_UINT_16;
+        case 4:
+          return isSigned ? ZIL_DATATYPE_INT_32 : ZIL_DATATYPE_UINT_32;
+        case 8:
+          return isSigned ? ZIL_DATATYPE_INT_64 : ZIL_DATATYPE_UINT_64;
+        default:
+          return ZIL_DATATYPE_UNDEFINED;
+      }
+    }
+    case 'f':
+      switch (size) {
+        case 2:
+          return ZIL_DATATYPE_FLOAT_16;
+        case 4:
+          return ZIL_DATATYPE_FLOAT_32;
+        case 8:
+          return ZIL_DATATYPE_FLOAT_64;
+        default:
+          return ZIL_DATATYPE_UNDEFINED;
+      }
+    default:
+      return dataTypeFromString(py::str(static_cast<const py::handle&>(dtype)).cast<std::string>());
+  }
 }
 
 }  // namespace
@@ -35,7 +87,7 @@ std::vector<uint32_t> arrayDims(const py::array& array, const char* method) {
 }
 
 ArrayIntake intakeArray(const py::array& source, const char* method) {
-  if (source.dtype().attr("hasobject").cast<bool>()) {
+  if ((static_cast<uint64_t>(source.dtype().flags()) & kHasObject) != 0) {
     throwError<std::invalid_argument>(method,
                                       "Arrays of Python objects cannot be taken as tensor data");
   }
@@ -57,7 +109,7 @@ ArrayIntake intakeArray(const py::array& source, const char* method) {
     intake.array = numpy.attr("array")(source, py::arg("dtype") = nativeType,
                                        py::arg("order") = "C", py::arg("copy") = true);
   }
-  intake.dtypeText = py::str(intake.array.dtype()).cast<std::string>();
+  intake.dataType = dataTypeOfDtype(intake.array.dtype());
   return intake;
 }
 

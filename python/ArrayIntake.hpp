@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "zil/ZilTypes.hpp"
+
 namespace modeltools::irgraph_wrapper_api {
 
 struct ArrayIntake {
@@ -20,8 +22,8 @@ struct ArrayIntake {
   // Element count times item size.
   uint32_t byteSize = 0;
   uint32_t itemSize = 0;
-  // The dtype's text ("int32", "float16", "bool", ...), as NumPy writes it for `array`.
-  std::string dtypeText;
+  // The data type that `array`'s dtype names (ZIL_DATATYPE_UNDEFINED when none).
+  Zil_DataType_t dataType = ZIL_DATATYPE_UNDEFINED;
 
   const void* data() const { return array.data(); }
 };

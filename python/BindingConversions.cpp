@@ -23,7 +23,7 @@ std::shared_ptr<IrStaticTensor> tensorFromArr(const std::string& name, const py:
   const ArrayIntake intake = intakeArray(*array, "tensorFromArr");
   checkDimsMatchArray(intake, dims, name, "tensorFromArr");
   return std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, intake.data(),
-                                          dataTypeFromString(intake.dtypeText));
+                                          intake.dataType);
 }
 
 std::shared_ptr<IrStaticTensor> tensorFromArr(const std::string& name, const py::array* array) {

@@ -33,8 +33,8 @@ size_t incompleteUtf8Tail(const char* begin, const char* end) {
 
 }  // namespace
 
-StdoutToPython::Buffer::Buffer(py::object write, py::object flush)
-    : write_(std::move(write)), flush_(std::move(flush)) {
+StdoutToPython::Buffer::Buffer(py::object out, std::streambuf* fallback)
+    : out_(std::move(out)), fallback_(fallback) {
   setp(data_.data(), data_.data() + data_.size() - 1);  // one place left for overflow's char
 }
 
@@ -57,6 +57,12 @@ int StdoutToPython::Buffer::sync() {
   return 0;
 }
 
+void StdoutToPython::Buffer::resolve() {
+  resolved_ = true;
+  write_ = py::getattr(out_, "write", py::none());
+  flush_ = py::getattr(out_, "flush", py::none());
+}
+
 void StdoutToPython::Buffer::send(bool all) noexcept {
   char* const begin = pbase();
   char* const end = pptr();
@@ -65,15 +71,25 @@ void StdoutToPython::Buffer::send(bool all) noexcept {
   if (size > 0) {
     py::gil_scoped_acquire gil;
     try {
-      PyObject* text = PyUnicode_DecodeUTF8(begin, static_cast<py::ssize_t>(size), "replace");
-      if (text == nullptr) throw py::error_already_set();
-      write_(py::reinterpret_steal<py::str>(text));
-      if (!flush_.is_none()) flush_();
+      if (!resolved_) resolve();
     } catch (py::error_already_set& error) {
-      // Python's way for an error that cannot be raised where it happens.
-      error.discard_as_unraisable(write_);
+      error.discard_as_unraisable(out_);
     } catch (...) {
-      // The text is lost; the writing C++ code goes on.
+    }
+    if (write_.is_none()) {
+      fallback_->sputn(begin, static_cast<std::streamsize>(size));
+    } else {
+      try {
+        PyObject* text = PyUnicode_DecodeUTF8(begin, static_cast<py::ssize_t>(size), "replace");
+        if (text == nullptr) throw py::error_already_set();
+        write_(py::reinterpret_steal<py::str>(text));
+        if (!flush_.is_none()) flush_();
+      } catch (py::error_already_set& error) {
+        // Python's way for an error that cannot be raised where it happens.
+        error.discard_as_unraisable(write_);
+      } catch (...) {
+        // The text is lost; the writing C++ code goes on.
+      }
     }
   }
   std::memmove(begin, end - keep, keep);
@@ -82,12 +98,10 @@ void StdoutToPython::Buffer::send(bool all) noexcept {
 }
 
 StdoutToPython::StdoutToPython() {
-  const py::object sys = py::module_::import("sys");
-  const py::object out = py::getattr(sys, "stdout", py::none());
-  if (out.is_none()) return;
-  py::object write = py::getattr(out, "write", py::none());
-  if (write.is_none()) return;
-  buffer_.emplace(std::move(write), py::getattr(out, "flush", py::none()));
+  // A borrowed reference from the interpreter's own table: no import, no attribute look-up.
+  PyObject* out = PySys_GetObject("stdout");
+  if (out == nullptr || out == Py_None) return;
+  buffer_.emplace(py::reinterpret_borrow<py::object>(out), std::cout.rdbuf());
   previous_ = std::cout.rdbuf(&*buffer_);
 }
 
@@ -102,7 +116,7 @@ void addStaticTensor(IrGraph& graph, const std::string& name, const py::array& d
                      bool quantizable, const IrQuantizationInfo& quantInfo, AxisFormat axisFormat,
                      AxisFormat srcAxisFormat) {
   const ArrayIntake intake = intakeArray(data, "addStaticTensor");
-  if (dataType == ZIL_DATATYPE_UNDEFINED) dataType = dataTypeFromString(intake.dtypeText);
+  if (dataType == ZIL_DATATYPE_UNDEFINED) dataType = intake.dataType;
   // Only the caller's own bytes are lent; when the intake had to make a copy, the tensor copies.
   const bool borrow = !copyData && intake.array.is(data);
   auto tensor = std::make_shared<IrStaticTensor>(

@@ -23,9 +23,9 @@ namespace modeltools::irgraph_wrapper_api {
 
 // While it lives, lines the system writes to std::cout go to Python's sys.stdout, so they keep
 // their place among the caller's own prints; they are flushed when it ends. Without a usable
-// sys.stdout (None, or an object without write) nothing is redirected. A stdout that fails
-// (closed, broken pipe) loses the text: the Python error is reported as unraisable, never thrown
-// through the C++ code that is writing, and std::cout stays usable.
+// sys.stdout (None, or an object without write) the text goes to the process's standard output. A
+// stdout that fails (closed, broken pipe) loses the text: the Python error is reported as
+// unraisable, never thrown through the C++ code that is writing, and std::cout stays usable.
 class StdoutToPython {
  public:
   StdoutToPython();
@@ -36,7 +36,8 @@ class StdoutToPython {
  private:
   class Buffer : public std::streambuf {
    public:
-    Buffer(pybind11::object write, pybind11::object flush);
+    // out is sys.stdout; fallback takes the text when out turns out to have no write.
+    Buffer(pybind11::object out, std::streambuf* fallback);
     ~Buffer() override;
 
    protected:
@@ -47,9 +48,15 @@ class StdoutToPython {
     // Writes the buffered text (all of it, or all but an incomplete UTF-8 tail) to Python.
     void send(bool all) noexcept;
 
-    pybind11::object write_;
+    // Looked up on the first text sent, so that a call that writes nothing costs no lookups.
+    void resolve();
+
+    pybind11::object out_;
+    std::streambuf* fallback_;
+    bool resolved_ = false;
+    pybind11::object write_;  // None when the stream has no write
     pybind11::object flush_;  // None when the stream has no flush
-    std::array<char, 1024> data_{};
+    std::array<char, 1024> data_;
   };
 
   std::optional<Buffer> buffer_;

@@ -83,12 +83,23 @@ struct OpClassRow {
 
 namespace op_class_detail {
 
+// The binding library is told of the nearest base only: the C++ hierarchy is a single chain,
+// and naming several bases there would mark the whole op hierarchy as multiple inheritance,
+// which sends every conversion of an op to IrOp down its slow path. The Python bases the class
+// shows are set afterwards (setPythonBases).
 template <class T, class BaseList>
 struct PyClassOf;
-template <class T, class... BaseClasses>
-struct PyClassOf<T, Bases<BaseClasses...>> {
-  using type = pybind11::class_<T, BaseClasses..., std::shared_ptr<T>>;
+template <class T, class Nearest, class... Others>
+struct PyClassOf<T, Bases<Nearest, Others...>> {
+  using type = pybind11::class_<T, Nearest, std::shared_ptr<T>>;
 };
+
+template <class... BaseClasses>
+void setPythonBases(pybind11::handle cls, Bases<BaseClasses...>) {
+  if constexpr (sizeof...(BaseClasses) > 1) {
+    cls.attr("__bases__") = pybind11::make_tuple(pybind11::type::of<BaseClasses>()...);
+  }
+}
 
 template <class T, class Cls>
 void addInit(Cls& cls, StandardInit, const char* pythonName) {
@@ -132,6 +143,7 @@ template <class T, class BaseList, class InitList, const auto& Methods, const au
           class Receiver>
 void defineRow(pybind11::module_& module, const OpClassRow& row) {
   typename PyClassOf<T, BaseList>::type cls(module, row.pythonName, row.docstring);
+  setPythonBases(cls, BaseList{});
   addInits<T>(cls, InitList{}, row.pythonName);
   std::apply([&](const auto&... methods) { (cls.def(methods.name, methods.function), ...); },
              Methods);

@@ -51,6 +51,31 @@ void ValidationContext::appendMessage(const std::string& text) {
   m_message += text;
 }
 
+void ValidationContext::appendFormatted(const char* format, va_list args) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  // Formatted straight onto the end of the message, whose storage is kept across clears: one
+  // pass when the text fits the spare room, a second only when it does not.
+  constexpr size_t kRoom = 256;
+  const size_t start = m_message.size();
+  m_message.resize(start + kRoom);
+  va_list copy;
+  va_copy(copy, args);
+  // The terminating NUL may take the place of the string's own terminator.
+  const int length = std::vsnprintf(m_message.data() + start, kRoom + 1, format, copy);
+  va_end(copy);
+  if (length < 0) {
+    m_message.resize(start);
+    return;
+  }
+  const auto size = static_cast<size_t>(length);
+  m_message.resize(start + size);
+  if (size > kRoom) {
+    va_copy(copy, args);
+    std::vsnprintf(m_message.data() + start, size + 1, format, copy);
+    va_end(copy);
+  }
+}
+
 const std::string& ValidationContext::message() {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_message;
@@ -107,7 +132,7 @@ void logValidationMessageV(int32_t level, const char* format, va_list args) {
     logger->logv(static_cast<uint32_t>(level), kSourceFile, kSourceLine, format, copy);
     va_end(copy);
   }
-  context.appendMessage(formatString(format, args));
+  context.appendFormatted(format, args);
 }
 
 std::string formatString(const char* format, va_list args) {

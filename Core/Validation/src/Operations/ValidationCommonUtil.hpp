@@ -32,6 +32,8 @@ class ValidationContext {
   uint64_t getLogHandle();
   void setLogHandle(uint64_t handle);
 
+  // Appends the printf-style text of format and args, formatted once.
+  void appendFormatted(const char* format, va_list args);
   void appendMessage(const std::string& text);
   const std::string& message();
   void clearMessage();
