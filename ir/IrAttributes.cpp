@@ -96,12 +96,14 @@ bool IrAttributes::addIfAbsent(const std::string& name,
 void IrAttributes::addAttribute(const std::string& name, const IrAttribute& attribute) {
   // Copy first: the attribute may be the very entry that is replaced.
   attributes.insert_or_assign(name, IrAttribute(attribute));
+  stamp = nextModificationStamp();
 }
 
 void IrAttributes::remove(const std::string& name) {
   if (attributes.erase(name) == 0) {
     throwError<std::invalid_argument>("remove", "Unable to remove attr", name, ". Does not exist.");
   }
+  stamp = nextModificationStamp();
 }
 
 bool IrAttributes::operator==(const IrAttributes& other) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ir/IrAttribute.hpp"
+#include "ir/ModificationStamp.hpp"
 
 namespace modeltools {
 
@@ -98,7 +99,13 @@ class IrAttributes {
   // Throws std::invalid_argument "remove: Unable to remove attr<name>. Does not exist." when
   // absent.
   void remove(const std::string& name);
-  void clear() { attributes.clear(); }
+  void clear() {
+    attributes.clear();
+    stamp = nextModificationStamp();
+  }
+
+  // Changes with every change of the map (add, remove, clear, assignment from another map).
+  uint64_t getStamp() const { return stamp; }
 
   // Same names, and each attribute equal to the one of the same name.
   bool operator==(const IrAttributes& other) const;
@@ -108,6 +115,7 @@ class IrAttributes {
   const IrAttribute& getScalarAttr(const std::string& name, Zil_DataType_t requested) const;
 
   AttributeMap attributes;
+  uint64_t stamp = nextModificationStamp();
 };
 
 }  // namespace modeltools

@@ -6,6 +6,7 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
 #include "ir/IrTensorUtils.hpp"
+#include "ir/ModificationStamp.hpp"
 
 namespace modeltools::ops {
 
@@ -121,6 +122,7 @@ uint64_t IrOp::macs(const AxisOrderPtr&) { return 0; }
 uint64_t IrOp::paramsCount(const AxisOrderPtr&) { return 0; }
 
 void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
+  linkStamp = nextModificationStamp();
   checkTensor("addOutputTensor", tensor);
   addAtIdx(name, outputs, std::weak_ptr<IrTensor>(tensor), index);
 }
@@ -228,6 +230,7 @@ IrOp::TensorList IrOp::getInputs() const { return lockAll(name, inputs); }
 IrOp::TensorList IrOp::getOutputs() const { return lockAll(name, outputs); }
 
 void IrOp::setInputTensors(const TensorList& tensors) {
+  linkStamp = nextModificationStamp();
   checkTensors("setInputTensors", tensors);
   inputs.assign(tensors.begin(), tensors.end());
   inputAxisFormats.clear();
@@ -235,18 +238,21 @@ void IrOp::setInputTensors(const TensorList& tensors) {
 }
 
 void IrOp::setOutputTensors(const TensorList& tensors) {
+  linkStamp = nextModificationStamp();
   checkTensors("setOutputTensors", tensors);
   outputs.clear();
   for (const auto& tensor : tensors) addOutputTensor(tensor, -1);
 }
 
 void IrOp::addInputTensor(const TensorPtr& tensor, int32_t index) {
+  linkStamp = nextModificationStamp();
   checkTensor("addInputTensor", tensor);
   addAtIdx(name, inputs, std::weak_ptr<IrTensor>(tensor), index);
   addAtIdx(name, inputAxisFormats, formatOf(tensor), index);
 }
 
 void IrOp::setInputTensor(const TensorPtr& tensor, uint32_t index) {
+  linkStamp = nextModificationStamp();
   checkTensor("setInputTensor", tensor);
   if (index >= inputs.size()) throw std::out_of_range("vector");
   inputs[index] = tensor;
@@ -254,11 +260,13 @@ void IrOp::setInputTensor(const TensorPtr& tensor, uint32_t index) {
 }
 
 void IrOp::removeInputTensor(uint32_t index) {
+  linkStamp = nextModificationStamp();
   rmAtIdx(name, inputs, index);
   rmAtIdx(name, inputAxisFormats, index);
 }
 
 void IrOp::removeInputTensor(const TensorPtr& tensor) {
+  linkStamp = nextModificationStamp();
   checkTensor("removeInputTensor", tensor);
   for (size_t i = inputs.size(); i-- > 0;) {
     if (holds(inputs[i], tensor)) {
@@ -269,6 +277,7 @@ void IrOp::removeInputTensor(const TensorPtr& tensor) {
 }
 
 void IrOp::replaceInputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
+  linkStamp = nextModificationStamp();
   if (!oldTensor || !newTensor) checkTensor("replaceInputTensor", nullptr);
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (holds(inputs[i], oldTensor)) {
@@ -279,6 +288,7 @@ void IrOp::replaceInputTensor(const TensorPtr& oldTensor, const TensorPtr& newTe
 }
 
 void IrOp::setInputAxisFormat(const AxisFormat& format, uint32_t index) {
+  linkStamp = nextModificationStamp();
   if (index >= inputs.size()) {
     throwError<std::invalid_argument>("setInputAxisFormat", "Error setting axis format of op", name,
                                       ". Index specified invalid ", index);
@@ -288,19 +298,25 @@ void IrOp::setInputAxisFormat(const AxisFormat& format, uint32_t index) {
 }
 
 void IrOp::setOutputTensor(const TensorPtr& tensor, uint32_t index) {
+  linkStamp = nextModificationStamp();
   checkTensor("setOutputTensor", tensor);
   if (index >= outputs.size()) throw std::out_of_range("vector");
   outputs[index] = tensor;
 }
 
-void IrOp::removeOutputTensor(uint32_t index) { rmAtIdx(name, outputs, index); }
+void IrOp::removeOutputTensor(uint32_t index) {
+  linkStamp = nextModificationStamp();
+  rmAtIdx(name, outputs, index);
+}
 
 void IrOp::removeOutputTensor(const TensorPtr& tensor) {
+  linkStamp = nextModificationStamp();
   checkTensor("removeOutputTensor", tensor);
   std::erase_if(outputs, [&](const auto& link) { return holds(link, tensor); });
 }
 
 void IrOp::replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
+  linkStamp = nextModificationStamp();
   if (!oldTensor || !newTensor) checkTensor("replaceOutputTensor", nullptr);
   for (auto& link : outputs) {
     if (holds(link, oldTensor)) link = newTensor;

@@ -148,6 +148,9 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
 
   void accept(IrOpVisitor& visitor, void* context);
 
+  // Changes with every change of the tensor links (inputs, outputs, recorded input formats).
+  uint64_t getLinkStamp() const { return linkStamp; }
+
   // Equal names, equal types, and equal attribute maps (or both without one).
   friend bool operator==(const IrOp& a, const IrOp& b);
   friend bool operator!=(const IrOp& a, const IrOp& b) { return !(a == b); }
@@ -160,6 +163,7 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   std::vector<int32_t> inputAxisFormats;
   std::vector<std::weak_ptr<IrTensor>> inputs;
   std::vector<std::weak_ptr<IrTensor>> outputs;
+  uint64_t linkStamp = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const IrOp& op);

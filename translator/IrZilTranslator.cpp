@@ -50,6 +50,11 @@ struct IrZilTranslator::TranslatedOp {
   // Identity of the translated op; empty for an op not owned by a shared pointer (never a hit).
   std::weak_ptr<ops::IrOp> op;
   std::string name;
+  // What the record was built from: the op's attribute map (its address and stamp) and the stamp
+  // of its tensor links. A cached record is reused only while all three are unchanged.
+  const IrAttributes* attrs = nullptr;
+  uint64_t attrsStamp = 0;
+  uint64_t linkStamp = 0;
   // Package name, op type, parameter names and string values the records point at.
   std::deque<std::string> texts;
   Zil_OpConfig_t config;
@@ -244,29 +249,42 @@ std::string colorTransformRewrite(IrAttributes& attrs, const std::string& opName
   throwError<std::invalid_argument>("getZilOp", "Invalid color transformation on op ", opName);
 }
 
-// Chooses the runtime op type and rewrites the op's attributes for it.
-std::optional<std::string> chooseOpType(ops::IrOp& op, const std::string& backend) {
+constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary", "Gelu",
+                                           "Neuron",        "Resize",         "ColorTransform"};
+
+bool rewritesAttributes(const std::string& type) {
+  return std::find(std::begin(kRewrittenTypes), std::end(kRewrittenTypes), type) !=
+         std::end(kRewrittenTypes);
+}
+
+// Chooses the runtime op type. The types that rewrite attributes for it rewrite *writable, the
+// record's own copy of the op's map (never null for them): the op itself is never changed by its
+// translation. readable is what the others read.
+std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
+                                        const IrAttributes& readable, const std::string& backend) {
   const std::string& type = op.getType();
   const std::string& name = op.getName();
   auto readString = [&](const char* key) -> std::string {
-    return op.getAttrsOrEmpty().getAttr<std::string>(key);
+    return readable.getAttr<std::string>(key);
   };
-  if (type == "Eltwise_Unary") return elementwiseRewrite(op.getOrCreateAttrs(), name, true);
-  if (type == "Eltwise_Binary") return elementwiseRewrite(op.getOrCreateAttrs(), name, false);
-  if (type == "Eltwise_Ternary") return readString("eltwise_type");
-  if (type == "Arg") return readString("arg_type");
+  if (!rewritesAttributes(type)) {
+    if (type == "Eltwise_Ternary") return readString("eltwise_type");
+    if (type == "Arg") return readString("arg_type");
+    if (type == "Pool" || type == "Pool3d") return readString("pool_type");
+    if (type == "Reduce") return readString("reduce_type");
+    return type;
+  }
+  IrAttributes& attrs = *writable;
+  if (type == "Eltwise_Unary") return elementwiseRewrite(attrs, name, true);
+  if (type == "Eltwise_Binary") return elementwiseRewrite(attrs, name, false);
   if (type == "Gelu") {
-    IrAttributes& attrs = op.getOrCreateAttrs();
     attrs.add<uint32_t>("operation", 1);
     closeElementwise(attrs);
     return "ElementWiseNeuron";
   }
-  if (type == "Neuron") return neuronRewrite(op.getOrCreateAttrs(), name);
-  if (type == "Pool" || type == "Pool3d") return readString("pool_type");
-  if (type == "Reduce") return readString("reduce_type");
-  if (type == "Resize") return resizeRewrite(op, op.getOrCreateAttrs(), backend);
-  if (type == "ColorTransform") return colorTransformRewrite(op.getOrCreateAttrs(), name);
-  return type;
+  if (type == "Neuron") return neuronRewrite(attrs, name);
+  if (type == "Resize") return resizeRewrite(op, attrs, backend);
+  return colorTransformRewrite(attrs, name);
 }
 
 // ---- Parameters ----
@@ -353,8 +371,13 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
                                           const std::string& backend) {
   const std::string name = op.getName();
   if (const auto found = opCache.find(name); found != opCache.end()) {
-    const auto cachedOp = found->second->op.lock();
-    if (cachedOp && cachedOp.get() == &op) return &found->second->config;
+    const TranslatedOp& cached = *found->second;
+    const auto cachedOp = cached.op.lock();
+    const IrAttributes& attrs = op.getAttrsOrEmpty();
+    if (cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
+        cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp()) {
+      return &found->second->config;
+    }
   }
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
   auto [slot, inserted] = opCache.try_emplace(name, entry);
@@ -371,20 +394,27 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   auto entry = std::make_shared<TranslatedOp>();
   entry->op = op.weak_from_this();
   entry->name = op.getName();
+  const IrAttributes& opAttrs = op.getAttrsOrEmpty();
+  entry->attrs = &opAttrs;
+  entry->attrsStamp = opAttrs.getStamp();
+  entry->linkStamp = op.getLinkStamp();
+  // Types whose translation rewrites attributes get the record's own copy of the map (tensor
+  // attributes share their tensors); the others read the op's map.
+  std::optional<IrAttributes> rewritten;
+  if (rewritesAttributes(op.getType())) rewritten.emplace(opAttrs);
+  const IrAttributes& attrs = rewritten ? *rewritten : opAttrs;
   Zil_OpConfig_t& config = entry->config;
   config.version = ZIL_OP_CONFIG_VERSION_1;
   config.name = entry->name.c_str();
 
-  {
-    const IrAttributes& attrs = op.getAttrsOrEmpty();
-    config.packageName =
-        entry->keep(attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
-                                             : std::string("pelo.vonk"));
+  config.packageName =
+      entry->keep(attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
+                                           : std::string("pelo.vonk"));
+  if (const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend)) {
+    config.opType = entry->keep(*opType);
   }
-  if (const auto opType = chooseOpType(op, backend)) config.opType = entry->keep(*opType);
 
   // Parameters: the core attributes in name order.
-  const IrAttributes& attrs = op.getAttrsOrEmpty();
   const auto isCore = [](const auto& item) {
     return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
   };

@@ -65,13 +65,16 @@ class IrZilTranslator {
   // ---- Ops ----
 
   // The op config of the op, translated on the first call for this op object under its current
-  // name and cached. skipStaticData leaves the data of constant inputs out of records translated
-  // by this call; backend "DRAVO" changes the choice of runtime type for Resize ops. Translation
-  // rewrites some of the op's attributes in place (element-wise, neuron, Gelu, Resize and
-  // ColorTransform ops); an op without an attribute map translates as one with an empty map.
+  // name and cached; the cached record is reused while the op's attribute map and tensor links
+  // are unchanged (their modification stamps), else translated afresh. skipStaticData leaves the
+  // data of constant inputs out of records translated by this call; backend "DRAVO" changes the
+  // choice of runtime type for Resize ops. Translation rewrites some attributes for the record
+  // (element-wise, neuron, Gelu, Resize and ColorTransform ops) in the record's own copy of the
+  // map: the op is never changed. An op without an attribute map translates as one with an empty
+  // map.
   // Failures: std::invalid_argument beginning "getZilOp: " for the translation's own errors; the
   // errors of the attribute map, the tensor links, constant data and tensor translation pass
-  // through. After a failure nothing is added to the op cache (attribute rewrites stay).
+  // through. After a failure nothing is added to the op cache.
   // An empty pointer: std::runtime_error "getZilOp: Invalid op".
   Zil_OpConfig_t* getZilOp(const std::shared_ptr<ops::IrOp>& op, bool skipStaticData,
                            const std::string& backend);

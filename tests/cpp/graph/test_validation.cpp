@@ -110,7 +110,8 @@ TEST_F(GraphValidation, ResetTranslatorTranslatesAfresh) {
   EXPECT_STREQ(graph.getZilOps()[0]->packageName, "pelo.vonk");
   op->getOrCreateAttrs().add("packageName", std::string("my.pkg"),
                              IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
-  EXPECT_STREQ(graph.getZilOps()[0]->packageName, "pelo.vonk");  // cached
+  // The edited map is seen without a reset; a reset translates afresh too.
+  EXPECT_STREQ(graph.getZilOps()[0]->packageName, "my.pkg");
   graph.resetTranslator();
   EXPECT_STREQ(graph.getZilOps()[0]->packageName, "my.pkg");
 }

@@ -50,7 +50,7 @@ struct RewriteCase {
   std::vector<std::pair<const char*, float>> floats;
 };
 
-TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndPersistInTheMap) {
+TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndLeaveTheOpAlone) {
   const std::vector<RewriteCase> cases = {
       {"binary multiply",
        "Eltwise_Binary",
@@ -121,21 +121,39 @@ TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndPersistInTheMap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     auto attrs = attrsWith(c.fill);
+    const IrAttributes before = *attrs;
     auto op = makeOp("op", c.type, attrs);
     IrZilTranslator translator;
-    const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
-    EXPECT_STREQ(config->opType, c.opType);
-    expectScalar(config, "operation", ZIL_DATATYPE_UINT_32, c.operation);
-    for (const auto& [name, value] : c.floats) {
-      expectFloatParam(config, name, value);
-      EXPECT_EQ(attrs->getAttr<float>(name), value);
+    // The second translation (after the cache is dropped) sees the same op and gives the same
+    // record: the rewrite lives in the record only.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+      EXPECT_STREQ(config->opType, c.opType);
+      expectScalar(config, "operation", ZIL_DATATYPE_UINT_32, c.operation);
+      for (const auto& [name, value] : c.floats) expectFloatParam(config, name, value);
+      EXPECT_EQ(*attrs, before);
+      translator.invalidateOp(op->getName());
     }
-    // The rewrite stays in the op's own map.
-    EXPECT_EQ(attrs->getAttr<uint32_t>("operation"), c.operation);
-    EXPECT_TRUE(attrs->isCoreAttr("operation"));
-    EXPECT_FALSE(attrs->has("eltwise_type"));
-    EXPECT_FALSE(attrs->has("neuron_type"));
   }
+}
+
+TEST(OpTranslation, CachedRecordFollowsEditsOfTheAttributesAndLinks) {
+  auto attrs = attrsWith([](IrAttributes& a) { a.add<uint32_t>("operation", 5); });
+  auto in = tensor("in", {2});
+  auto op = makeOp("op", "Eltwise_Unary", attrs, {in});
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+  EXPECT_EQ(translator.getZilOp(op, false, ""), first);  // unchanged: the same record
+  attrs->add<uint32_t>("operation", 6);
+  const Zil_OpConfig_t* edited = translator.getZilOp(op, false, "");
+  expectScalar(edited, "operation", ZIL_DATATYPE_UINT_32, 6);
+  attrs->remove("operation");
+  attrs->add<uint32_t>("operation", 7);
+  expectScalar(translator.getZilOp(op, false, ""), "operation", ZIL_DATATYPE_UINT_32, 7);
+  EXPECT_EQ(translator.getZilOp(op, false, "")->numInputs, 1u);
+  op->addInputTensor(in);
+  EXPECT_EQ(translator.getZilOp(op, false, "")->numInputs, 2u);
 }
 
 TEST(OpTranslation, GeluWithoutAttributeMapTranslatesAsEmptyMap) {
