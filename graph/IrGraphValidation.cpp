@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Operations/ValidationCommonUtil.hpp"
+#include "Operations/ValidationStatus.hpp"
 #include "graph/IrGraph.hpp"
 #include "ir/IrAttribute.hpp"
 #include "ops/IrOp.hpp"
@@ -19,7 +21,16 @@ void IrGraph::validateZilOpConfig(const OpPtr& op, bool skipStaticData,
     throwError(kMethod, "Error: Collision detected! Op Name ", op->getName(), " opConfig name ",
                configName, "\n");
   }
-  if (validateOpConfig(validator_, opConfig) != 0) {
+  // The message context is process-wide: each op's validation starts from an empty one, so a
+  // failure never carries text left by an earlier op.
+  ValidationContext::instance().clearMessage();
+  const auto status = validateOpConfig(validator_, opConfig);
+  if (status == kValidationNoValidator) {
+    throwError(kMethod, "Failed ZIL validation for ", op->getName(), " with error\n",
+               "No validator exists for op type ", opConfig->opType ? opConfig->opType : "",
+               " (status ", status, ").\n");
+  }
+  if (status != 0) {
     throwError(kMethod, "Failed ZIL validation for ", op->getName(), " with error\n",
                getValidationMessage(validator_));
   }

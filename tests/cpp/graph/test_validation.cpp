@@ -52,11 +52,20 @@ TEST_F(GraphValidation, FirstFailureStopsTheWalkAndCarriesTheMessages) {
   EXPECT_EQ(castValidations, 1);
 }
 
-TEST_F(GraphValidation, UnknownTypeFailsWithTheContextText) {
+TEST_F(GraphValidation, UnknownTypeSaysItHasNoValidatorAndCarriesNoEarlierText) {
+  // A failing op first leaves its messages in the context; the next graph's unknown type must
+  // not show them.
+  IrGraph failing("f");
+  failing.addTensor(ops_test::makeTensor("in", {}, ZIL_DATATYPE_FLOAT_32, AxisFormat::ANY));
+  failing.addOp(testOp("c", "Cast"), {"in"}, {"c_out"});
+  EXPECT_THROW(failing.validateGraph(), std::runtime_error);
+  EXPECT_FALSE(getValidationMessage(failing.getOpConfigValidator()).empty());
+
   graph.addOp(testOp("u", "NoSuchType"), {"in"}, {"u_out"});
   const std::string text = errorText<std::runtime_error>([&] { graph.validateGraph(); });
-  EXPECT_EQ(text, "validateZilOpConfig: Failed ZIL validation for u with error\n" +
-                      getValidationMessage(graph.getOpConfigValidator()));
+  EXPECT_EQ(text,
+            "validateZilOpConfig: Failed ZIL validation for u with error\n"
+            "No validator exists for op type NoSuchType (status 4005).\n");
 }
 
 TEST_F(GraphValidation, AddOpValidatesOnceWithoutConstantDataAndTheWalkReusesTheRecord) {
