@@ -40,14 +40,23 @@ T readScalar(const ops::IrOp& op, const Accessor& accessor) {
   return attrsOf(op, accessor, false).getAttr<T>(accessor.spec->name);
 }
 
+// A setter keeps the usage of the attribute it replaces (what the op's constructor or the caller
+// gave it); only a new attribute takes the property's own usage.
+IrAttrUsageType usageFor(const IrAttributes& attrs, const Accessor& accessor) {
+  return attrs.has(accessor.spec->name) ? attrs.getAttribute(accessor.spec->name).getAttrUsage()
+                                        : accessor.spec->usage;
+}
+
 template <IrAttrValueType T>
 void writeScalar(ops::IrOp& op, const T& value, const Accessor& accessor) {
-  attrsOf(op, accessor, true).add<T>(accessor.spec->name, value, accessor.spec->usage);
+  IrAttributes& attrs = attrsOf(op, accessor, true);
+  attrs.add<T>(accessor.spec->name, value, usageFor(attrs, accessor));
 }
 
 void writeTensor(ops::IrOp& op, const std::shared_ptr<IrStaticTensor>& tensor,
                  const Accessor& accessor) {
-  attrsOf(op, accessor, true).add(accessor.spec->name, tensor, accessor.spec->usage);
+  IrAttributes& attrs = attrsOf(op, accessor, true);
+  attrs.add(accessor.spec->name, tensor, usageFor(attrs, accessor));
 }
 
 const char* newTensorName(const Accessor& accessor) {

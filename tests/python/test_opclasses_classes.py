@@ -201,8 +201,10 @@ def test_property_read_write_read_back(name, row):
     new_value, stored = row[2], row[3]
     if key == "axis":
         op.set_canonicalized(True)  # index properties are written in their canonical form
+    usage_before = attrs.is_core_attr(key)
     setattr(op, key, new_value)
-    assert attrs.get_data_type(key) == stored and attrs.is_core_attr(key)
+    # the replaced attribute keeps its usage
+    assert attrs.get_data_type(key) == stored and attrs.is_core_attr(key) == usage_before
     expected = new_value
     if isinstance(new_value, m.IrStaticTensor):
         assert attrs.get_static_tensor(key) is new_value  # stored as it is, not copied
@@ -236,6 +238,21 @@ def test_index_property_of_an_op_the_graph_canonicalised():
     assert op.axis == 0 and op.attrs.get_data_type("axis") == DT.ZIL_DATATYPE_UINT_32
 
 
+def test_setters_keep_the_usage_the_constructor_gave_and_conv2d_still_validates():
+    g = m.IrGraph("g")
+    g.add_tensor("x", [1, 4, 4, 2], tensorType=m.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
+    g.add_static_tensor("w", np.full((3, 3, 2, 2), 0.1, np.float32))
+    op, attrs = make_op("Conv2dOp")
+    keys = ("padding_size_strategy", "bias_op_name")
+    assert all(attrs.is_suppl_attr(key) for key in keys)  # as the constructor wrote them
+    op.padding_size_strategy = PS.PADDING_SIZE_EXPLICIT
+    op.bias_op_name = "bias"
+    assert all(attrs.is_suppl_attr(key) for key in keys)
+    assert op.bias_op_name == "bias"
+    g.add_op(op, ["x", "w"], ["y"])
+    g.validate_graph()
+
+
 def test_padding_strategy_values():
     op, attrs = make_op("Conv2dOp")
     op.padding_size_strategy = PS.PADDING_SIZE_INVALID
@@ -244,7 +261,8 @@ def test_padding_strategy_values():
     attrs.addUint8("padding_size_strategy", 9, USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)
     assert int(op.padding_size_strategy) == 9  # a byte without a member still reads
     op.padding_size_strategy = PS.PADDING_SIZE_EXPLICIT
-    assert attrs.is_core_attr("padding_size_strategy")  # an assignment stores core usage
+    # an assignment keeps the usage of the attribute it replaces
+    assert attrs.is_suppl_attr("padding_size_strategy")
     for bad in (5, None, "PADDING_SIZE_EXPLICIT"):
         with pytest.raises(TypeError):
             op.padding_size_strategy = bad
@@ -342,7 +360,7 @@ def test_tensor_setter_shares_the_tensor_and_refuses_none():
     op, attrs = make_op("ReshapeOp")
     shape = i32("mine", [2, 3])
     op.shape = shape
-    assert attrs.get_static_tensor("shape") is shape and attrs.is_core_attr("shape")
+    assert attrs.get_static_tensor("shape") is shape and attrs.is_suppl_attr("shape")
     shape.update_data(np.array([4, 5], np.int32).view(np.float32))
     assert_same(op.shape, np.array([4, 5], np.int32))  # later changes are seen
     assert error(ValueError, lambda: setattr(op, "shape", None)) == (
