@@ -151,6 +151,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   }
 
   const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
+  const size_t outputCountBefore = op->getOutputs().size();
   TensorLinkUndo links;
   size_t outputsLinked = 0;
   try {
@@ -188,7 +189,11 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     addOp(op, insertAtIndex, false);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
-    for (size_t i = 0; i < outputsLinked; ++i) op->removeOutputTensor(links.outputs[i].tensor);
+    // Only the links this call appended, by position: a link the caller made by hand to the
+    // same tensor stays.
+    for (size_t i = 0; i < outputsLinked; ++i) {
+      op->removeOutputTensor(static_cast<uint32_t>(outputCountBefore + outputsLinked - 1 - i));
+    }
     while (op->getStoredInputAxisFormats().size() > inputCountBefore) {
       op->removeInputTensor(static_cast<uint32_t>(op->getStoredInputAxisFormats().size() - 1));
     }

@@ -176,6 +176,23 @@ TEST(AddOpByNames, FailureInALaterStepUndoesTheLinks) {
   EXPECT_EQ(reused->getProducer(), op);
 }
 
+TEST(AddOpByNames, RejectedCallKeepsTheLinksTheCallerMadeByHand) {
+  IrGraph graph("g");
+  addInput(graph, "in");
+  auto reused = tensorOf("reused", IR_TENSOR_TYPE_NATIVE);
+  graph.addTensor(reused);
+  auto op = testOp("n");
+  op->addInputTensor(graph.getTensor("in"));
+  op->addOutputTensor(reused);  // linked by hand before the call
+  op->shapeCount = 1;
+  op->failValidateOp = true;
+  EXPECT_EQ(anyErrorText([&] { graph.addOp(op, {"in"}, {"reused"}); }), "validateOp: refused");
+  ASSERT_EQ(op->getOutputs().size(), 1u);
+  EXPECT_EQ(op->getOutputs()[0], reused);
+  ASSERT_EQ(op->getInputs().size(), 1u);
+  EXPECT_EQ(op->getInputs()[0], graph.getTensor("in"));
+}
+
 TEST(AddOpWithShapes, TakesTheGivenShapes) {
   IrGraph graph("g");
   addInput(graph, "in");
