@@ -94,6 +94,18 @@ std::shared_ptr<IrStaticTensor> attrWordTensor(const IrAttributes& attrs, const 
   return tensor;
 }
 
+void checkAttrWordIndex(const IrStaticTensor& tensor, const std::string& key, const char* method,
+                        uint64_t index, std::string_view opName) {
+  const uint64_t count = tensor.elements();
+  if (index < count) return;
+  if (opName.empty()) {
+    throwError<std::out_of_range>(method, "Attribute ", key, " holds ", count,
+                                  " values, but value ", index, " was read.");
+  }
+  throwError<std::out_of_range>(method, "Attribute ", key, " of op ", opName, " holds ", count,
+                                " values, but value ", index, " was read.");
+}
+
 std::shared_ptr<IrStaticTensor> makeUint32Tensor(const std::string& name,
                                                  const std::vector<uint32_t>& dims,
                                                  const std::vector<uint32_t>& values,

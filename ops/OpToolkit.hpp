@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -63,11 +64,19 @@ T readWord(const IrStaticTensor& tensor, uint64_t index) {
   return tensor.getElement<T>(index);
 }
 
-// Entries 0 to count - 1 of attribute key, each read bounded as readWord.
+// Refuses an index past the attribute tensor's entries with std::out_of_range "<method>:
+// Attribute <key> of op <op> holds <n> values, but value <index> was read." (" of op <op>" only
+// when opName is not empty), so a converter learns which attribute was short.
+void checkAttrWordIndex(const IrStaticTensor& tensor, const std::string& key, const char* method,
+                        uint64_t index, std::string_view opName);
+
+// Entries 0 to count - 1 of attribute key, each read bounded as checkAttrWordIndex says; opName
+// names the op in the failure text.
 template <typename T>
 std::vector<T> readAttrWords(const IrAttributes& attrs, const std::string& key, const char* method,
-                             uint64_t count) {
+                             uint64_t count, std::string_view opName = {}) {
   const auto tensor = attrWordTensor(attrs, key, method);
+  if (count > 0) checkAttrWordIndex(*tensor, key, method, count - 1, opName);
   std::vector<T> values;
   values.reserve(static_cast<std::size_t>(count));
   for (uint64_t i = 0; i < count; ++i) values.push_back(readWord<T>(*tensor, i));
@@ -77,15 +86,33 @@ std::vector<T> readAttrWords(const IrAttributes& attrs, const std::string& key, 
 // Every entry of attribute key (its element count).
 template <typename T>
 std::vector<T> readAllAttrWords(const IrAttributes& attrs, const std::string& key,
-                                const char* method) {
-  return readAttrWords<T>(attrs, key, method, attrWordTensor(attrs, key, method)->elements());
+                                const char* method, std::string_view opName = {}) {
+  return readAttrWords<T>(attrs, key, method, attrWordTensor(attrs, key, method)->elements(),
+                          opName);
 }
 
 // Entry index of attribute key.
 template <typename T>
 T readAttrWord(const IrAttributes& attrs, const std::string& key, const char* method,
-               uint64_t index) {
-  return readWord<T>(*attrWordTensor(attrs, key, method), index);
+               uint64_t index, std::string_view opName = {}) {
+  const auto tensor = attrWordTensor(attrs, key, method);
+  checkAttrWordIndex(*tensor, key, method, index, opName);
+  return readWord<T>(*tensor, index);
+}
+
+// The same readers on an op's own attribute map, naming the op in their failures.
+template <typename T>
+std::vector<T> readAttrWords(const IrOp& op, const std::string& key, const char* method,
+                             uint64_t count) {
+  return readAttrWords<T>(op.getAttrsOrEmpty(), key, method, count, op.getName());
+}
+template <typename T>
+std::vector<T> readAllAttrWords(const IrOp& op, const std::string& key, const char* method) {
+  return readAllAttrWords<T>(op.getAttrsOrEmpty(), key, method, op.getName());
+}
+template <typename T>
+T readAttrWord(const IrOp& op, const std::string& key, const char* method, uint64_t index) {
+  return readAttrWord<T>(op.getAttrsOrEmpty(), key, method, index, op.getName());
 }
 
 // ---- Owned attribute tensors ----

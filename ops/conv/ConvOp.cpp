@@ -158,10 +158,10 @@ ConvOp::Geometry ConvOp::readGeometry(const AxisOrderPtr& axisOrder, uint32_t sp
 
 uint32_t ConvOp::outputLength(const Geometry& geometry, uint32_t axis, const char* method) const {
   const IrAttributes& attrs = *getAttrs();
-  const auto padBegin = readAttrWord<uint32_t>(attrs, kPadAmount, method, 2 * axis);
-  const auto padEnd = readAttrWord<uint32_t>(attrs, kPadAmount, method, 2 * axis + 1);
-  const auto stride = readAttrWord<uint32_t>(attrs, kStride, method, axis);
-  const auto dilation = readAttrWord<uint32_t>(attrs, kDilation, method, axis);
+  const auto padBegin = readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis);
+  const auto padEnd = readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis + 1);
+  const auto stride = readAttrWord<uint32_t>(*this, kStride, method, axis);
+  const auto dilation = readAttrWord<uint32_t>(*this, kDilation, method, axis);
   const auto strategy = static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy));
   return calc_conv_output_dim(geometry.data[1 + axis], geometry.weights[axis], padBegin, padEnd,
                               stride, dilation, strategy);
@@ -180,10 +180,10 @@ std::vector<uint32_t> ConvOp::outputLengthsWithExplicitPads(const Geometry& geom
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const auto pair =
         calcPaddingForOutputDim(geometry.data[1 + axis], geometry.weights[axis], lengths[axis],
-                                readAttrWord<uint32_t>(attrs, kStride, method, axis),
-                                readAttrWord<uint32_t>(attrs, kDilation, method, axis), strategy,
-                                readAttrWord<uint32_t>(attrs, kPadAmount, method, 2 * axis),
-                                readAttrWord<uint32_t>(attrs, kPadAmount, method, 2 * axis + 1));
+                                readAttrWord<uint32_t>(*this, kStride, method, axis),
+                                readAttrWord<uint32_t>(*this, kDilation, method, axis), strategy,
+                                readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis),
+                                readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis + 1));
     pads.insert(pads.end(), pair.begin(), pair.end());
   }
   replaceWithUint32Tensor(attrs, kPadAmount, {spatialAxes, 2}, pads);

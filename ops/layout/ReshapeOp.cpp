@@ -92,6 +92,14 @@ std::vector<uint32_t> reshapeDims(const std::vector<uint32_t>& in,
     messages.fail(" ", "shape params give an output of 0 elements for an input of ", inputCount,
                   " elements.");
   }
+  // A count past the signed 32-bit range would turn negative in the division below and scale
+  // the first extent into a wrapped value: such counts are simply a mismatch.
+  constexpr uint32_t kMaxSigned = std::numeric_limits<int32_t>::max();
+  if (inputCount > kMaxSigned || outputCount > kMaxSigned) {
+    messages.fail(" ", "shape params dont ",
+                  "result in same cumulative total sum for input and output. ", inputCount,
+                  " != ", outputCount);
+  }
   // Signed 32-bit division, carried out in 64 bits so that no quotient overflows.
   const int64_t b = static_cast<int32_t>(inputCount);
   const int64_t c = static_cast<int32_t>(outputCount);
@@ -167,7 +175,7 @@ std::vector<std::vector<uint32_t>> ReshapeOp::inferOutputShapes(
 
 std::vector<std::vector<uint32_t>> ReshapeOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   const auto inputDims = requireInputShapes(*this, 1, "inferOutputShapes").at(0);
-  const auto shape = readAllAttrWords<int32_t>(*getAttrs(), kShape, "inferOutputShapes");
+  const auto shape = readAllAttrWords<int32_t>(*this, kShape, "inferOutputShapes");
   return {calculateShape(getName(), inputDims, shape)};
 }
 

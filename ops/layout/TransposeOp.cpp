@@ -98,7 +98,7 @@ void TransposeOp::canonicalizeOp(uint32_t numOutputs) {
   const auto rank = static_cast<int32_t>(firstInput("canonicalizeOp")->shape().rank());
   std::vector<uint32_t> canonical;
   for (int32_t value :
-       readAttrWords<int32_t>(*getAttrs(), kPerm, "canonicalizeOp", permLength("canonicalizeOp"))) {
+       readAttrWords<int32_t>(*this, kPerm, "canonicalizeOp", permLength("canonicalizeOp"))) {
     canonical.push_back(static_cast<uint32_t>(value < 0 ? value + rank : value));
   }
   replaceWithUint32Tensor(*getAttrs(), kPerm, {static_cast<uint32_t>(canonical.size())}, canonical);
@@ -124,7 +124,7 @@ uint32_t TransposeOp::permLength(const char* method) const {
 }
 
 std::vector<uint32_t> TransposeOp::readPerm(const char* method) const {
-  return readAttrWords<uint32_t>(*getAttrs(), kPerm, method, permLength(method));
+  return readAttrWords<uint32_t>(*this, kPerm, method, permLength(method));
 }
 
 std::vector<IrTensorShape> TransposeOp::inferOutputTensorShapes(const AxisOrderPtr&, uint32_t) {
@@ -168,7 +168,7 @@ void TransposeOp::checkOrderAndInput() {
                                       " is not equal input rank ", rank, ".");
   }
   std::vector<bool> seen(n, false);
-  for (uint32_t axis : readAttrWords<uint32_t>(*getAttrs(), kPerm, method, n)) {
+  for (uint32_t axis : readAttrWords<uint32_t>(*this, kPerm, method, n)) {
     if (axis >= n || seen[axis]) {
       throwError<std::invalid_argument>(method, "TransposeOp ", getName(),
                                         " error: illegal order.");

@@ -208,7 +208,8 @@ TEST(ConvOps, Conv1dAndConv3dShapes) {
   auto shortPads = convOp<Conv1dOp>(convAttrs({{1}, {2}, {}, {}}),
                                     {tensor("x", {1, 100, 16}), tensor("w", {5, 16, 32})});
   EXPECT_EQ(errorText<std::out_of_range>([&] { shortPads->inferOutputShapes(irOrder(), 1); }),
-            "Index out of bounds for IrStaticTensor");
+            "inferOutputShapes: Attribute pad_amount of op op holds 1 values, but value 1 was "
+            "read.");
 
   auto map = convAttrs({{1, 2, 2}, {0, 0, 0, 0, 0, 0}, {}, S::PADDING_SIZE_IMPLICIT_SAME_END});
   auto conv3d =

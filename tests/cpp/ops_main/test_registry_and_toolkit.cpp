@@ -114,7 +114,7 @@ TEST(OpToolkit, AttributeTensorsAreTypeCheckedAndLoaded) {
   EXPECT_EQ(readAttrWords<int32_t>(*shortMap, "pads", "m", 3), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(
       errorText<std::out_of_range>([&] { readAttrWords<uint32_t>(*shortMap, "pads", "m", 4); }),
-      "Index out of bounds for IrStaticTensor");
+      "m: Attribute pads holds 3 values, but value 3 was read.");
 }
 
 TEST(OpToolkit, OwnedTensorsAndCountGuards) {

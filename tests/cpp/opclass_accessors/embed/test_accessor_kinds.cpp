@@ -226,7 +226,6 @@ TEST_F(TensorKinds, Int32ArrayRefusesShortData) {
 }
 
 TEST_F(SetterKinds, ScalarsReplaceWhateverWasThere) {
-  attrs->add("k", tensorOf<float>({1}, {1.0f}, ZIL_DATATYPE_FLOAT_32), LEGACY);
   struct Case {
     std::function<void()> write;
     Zil_DataType_t stored;
@@ -240,13 +239,20 @@ TEST_F(SetterKinds, ScalarsReplaceWhateverWasThere) {
       {[&] { set<SetFloat>(0.5f); }, ZIL_DATATYPE_FLOAT_32},
       {[&] { set<SetEnum>(ops::IrPaddingStrategies::PADDING_SIZE_INVALID); }, ZIL_DATATYPE_UINT_8},
   };
-  for (const Case& c : cases) {
-    c.write();
-    EXPECT_EQ(attrs->getAttribute("k").getDataType(), c.stored);
-    EXPECT_EQ(attrs->getAttribute("k").getAttrType(), ZIL_PARAMTYPE_SCALAR);
-    EXPECT_TRUE(attrs->isCoreAttr("k"));
+  // Each write replaces the attribute and keeps the usage the replaced one had.
+  for (const IrAttrUsageType usage : {IrAttrUsageType::IR_ATTR_USAGE_CORE, LEGACY}) {
+    attrs->clear();
+    attrs->add("k", tensorOf<float>({1}, {1.0f}, ZIL_DATATYPE_FLOAT_32), usage);
+    for (const Case& c : cases) {
+      c.write();
+      EXPECT_EQ(attrs->getAttribute("k").getDataType(), c.stored);
+      EXPECT_EQ(attrs->getAttribute("k").getAttrType(), ZIL_PARAMTYPE_SCALAR);
+      EXPECT_EQ(attrs->getAttribute("k").getAttrUsage(), usage);
+    }
+    EXPECT_EQ(attrs->getAttr<uint8_t>("k"), 255);
   }
-  EXPECT_EQ(attrs->getAttr<uint8_t>("k"), 255);
+  // A new attribute takes the property's usage.
+  attrs->clear();
   spec.usage = LEGACY;
   set<SetStr>("y");
   EXPECT_TRUE(attrs->isLegacyAttr("k"));
