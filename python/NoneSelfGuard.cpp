@@ -1,6 +1,8 @@
 #include "python/NoneSelfGuard.hpp"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace py = pybind11;
 
@@ -19,7 +21,46 @@ py::detail::function_record* functionRecord(py::handle object) {
   return capsule.get_pointer<py::detail::function_record>();
 }
 
+using Impl = py::handle (*)(py::detail::function_call&);
+
+// The binding layer's own implementation of each guarded function.
+std::unordered_map<const py::detail::function_record*, Impl>& originalImpls() {
+  static std::unordered_map<const py::detail::function_record*, Impl> impls;
+  return impls;
+}
+
+// An object of one of the module's classes whose C++ object was never made: created by
+// Cls.__new__(Cls) without __init__.
+bool isUnconstructed(py::handle arg) {
+  static PyTypeObject* const base =
+      reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
+  if (arg.ptr() == nullptr || !PyObject_TypeCheck(arg.ptr(), base)) return false;
+  auto* inst = reinterpret_cast<py::detail::instance*>(arg.ptr());
+  return inst->get_value_and_holder().value_ptr() == nullptr;
+}
+
+// Refuses unconstructed objects among the arguments, then runs the binding's own function.
+py::handle checkedImpl(py::detail::function_call& call) {
+  for (size_t i = 0; i < call.args.size(); ++i) {
+    if (isUnconstructed(call.args[i])) {
+      throw py::type_error(std::string(call.func.name) + "(): argument " + std::to_string(i) +
+                           " is a " + Py_TYPE(call.args[i].ptr())->tp_name +
+                           " object whose __init__ was never called");
+    }
+  }
+  return originalImpls().at(&call.func)(call);
+}
+
+void guardConstruction(py::handle object) {
+  for (auto* record = functionRecord(object); record != nullptr; record = record->next) {
+    if (record->is_constructor || record->impl == &checkedImpl) continue;
+    originalImpls().emplace(record, record->impl);
+    record->impl = &checkedImpl;
+  }
+}
+
 void guardFirstArgument(py::handle object) {
+  guardConstruction(object);
   for (auto* record = functionRecord(object); record != nullptr; record = record->next) {
     if (!record->is_method || record->is_constructor || record->nargs == 0) continue;
     if (record->args.empty()) {
@@ -42,6 +83,8 @@ void guardClass(py::handle type) {
                                    reinterpret_cast<PyObject*>(&PyProperty_Type)))) {
       guardFirstArgument(member.attr("fget"));
       guardFirstArgument(member.attr("fset"));
+    } else if (PyObject_TypeCheck(member.ptr(), &PyStaticMethod_Type)) {
+      guardConstruction(member.attr("__func__"));
     } else {
       guardFirstArgument(member);
     }
@@ -56,6 +99,8 @@ void rejectNoneSelf(py::module_& module) {
     if (PyType_Check(value.ptr()) &&
         py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(value.ptr())) != nullptr) {
       guardClass(value);
+    } else {
+      guardConstruction(value);  // module functions
     }
   }
 }

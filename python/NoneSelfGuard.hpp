@@ -1,7 +1,10 @@
 // Calling a bound member on its class with None in place of the object (IrOp.name.fget(None),
 // IrTensor.dims(None)) would hand the C++ member a null object. The guard marks the first
 // argument of every method and property accessor of the module's classes as not accepting
-// None, so such a call fails overload resolution with TypeError instead.
+// None, so such a call fails overload resolution with TypeError instead. Likewise an object
+// made by Cls.__new__(Cls) without __init__ holds no C++ object at all: every function of the
+// module (methods, accessors, static and module functions; constructors excepted) refuses such
+// an argument with TypeError before the binding layer would hand on its null object.
 #pragma once
 
 #include <pybind11/pybind11.h>
