@@ -53,8 +53,7 @@ PoolOp::PoolOp(const std::string& name, const std::string& type,
     : IrOp(name, type, attrs) {}
 
 void PoolOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
-  const auto inputs = requireInputs(*this, 1, "overrideDataAxisFormats");
-  setInputAxisFormat(axisOrder->getDefaultAxisFormat(inputs[0]->shape().rank(), false), 0);
+  overrideDataInputFormat(*this, *axisOrder);
 }
 
 uint32_t PoolOp::calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,

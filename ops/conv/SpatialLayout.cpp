@@ -4,6 +4,8 @@
 #include <string>
 
 #include "ir/IrAttribute.hpp"
+#include "ir/IrTensor.hpp"
+#include "ops/OpToolkit.hpp"
 
 namespace modeltools::ops {
 
@@ -30,6 +32,11 @@ void requireSpatialRank(const std::vector<uint32_t>& dims, uint32_t spatialAxes,
                                       " needs ", role, " of rank ", spatialAxes + 2,
                                       ", but got rank ", dims.size(), ".");
   }
+}
+
+void overrideDataInputFormat(IrOp& op, const AxisOrder& axisOrder) {
+  const auto inputs = requireInputs(op, 1, "overrideDataAxisFormats");
+  op.setInputAxisFormat(axisOrder.getDefaultAxisFormat(inputs[0]->shape().rank(), false), 0);
 }
 
 }  // namespace modeltools::ops

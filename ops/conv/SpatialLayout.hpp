@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ir/AxisOrder.hpp"
+#include "ops/IrOp.hpp"
 
 namespace modeltools::ops {
 
@@ -21,5 +22,9 @@ std::vector<uint32_t> formatSpatialDims(const AxisOrder& axisOrder, uint32_t bat
 void requireSpatialRank(const std::vector<uint32_t>& dims, uint32_t spatialAxes, const char* family,
                         const std::string& opName, const std::string& opType, const char* role,
                         const char* method);
+
+// Input 0 of the op gets the order's default format for its rank (not time series): the op's
+// stored format and the tensor's.
+void overrideDataInputFormat(IrOp& op, const AxisOrder& axisOrder);
 
 }  // namespace modeltools::ops

@@ -3,18 +3,18 @@
 // resizeOp, and attribute tensors whose data still lies in a file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-
 #include "graph/IrGraph.hpp"
 #include "ops/TranslationRegistry.hpp"
 #include "ops/conv/FullyConnectedOp.hpp"
 #include "ops/conv/PoolOps.hpp"
 #include "ops/conv/TransposeConvOps.hpp"
+#include "ops_conv/ConvTestSupport.hpp"
 #include "ops_main/OpsMainSupport.hpp"
 
 using namespace modeltools;
 using namespace modeltools::ops;
+using ops_conv_test::FileBackedWords;
+using ops_conv_test::paramNames;
 using ops_main_test::attrs;
 using ops_main_test::Dims;
 using ops_main_test::errorText;
@@ -25,12 +25,6 @@ using ops_main_test::wordsOf;
 namespace {
 
 using S = IrPaddingStrategies;
-
-std::vector<std::string> paramNames(const Zil_OpConfig_t* config) {
-  std::vector<std::string> names;
-  for (uint32_t i = 0; i < config->numParams; ++i) names.emplace_back(config->params[i].name);
-  return names;
-}
 
 // A graph holding a NATIVE data tensor "x" and weights "w".
 std::unique_ptr<IrGraph> graphWith(const Dims& data, const Dims& weights = {}) {
@@ -172,17 +166,8 @@ TEST(FullyConnectedResize, ChecksTheWeightsAsInferenceReadsThem) {
 }
 
 TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
-  const std::string path = ::testing::TempDir() + "ops_conv_output_size.bin";
-  {
-    const uint32_t values[] = {120, 120};
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(values), sizeof values);
-  }
-  ExternalDataInfo info{path, 0, 8, {2}, ZIL_DATATYPE_UINT_32};
-  auto external = std::make_shared<IrStaticTensor>(
-      "output_size", Dims{2}, 8, info, ZIL_DATATYPE_UINT_32, ZIL_DATATYPE_UINT_32, false,
-      IrQuantizationInfo(), AxisFormat::NOT_YET_DEFINED, AxisFormat::NOT_YET_DEFINED, false, Dims{},
-      nullptr);
+  FileBackedWords outputSize("output_size", {2}, {120, 120});
+  const auto& external = outputSize.tensor;
   auto map = attrs();
   map->add("stride", uint32Tensor("stride", {2, 2}));
   map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0}));
@@ -195,5 +180,4 @@ TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
   ASSERT_FALSE(external->isDataLoaded());
   EXPECT_EQ(op->inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{1, 120, 120, 32}}));
   EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{8, 8}));
-  std::remove(path.c_str());
 }
