@@ -74,7 +74,7 @@ std::vector<std::vector<uint32_t>> STFTOp::inferOutputShapes(const AxisOrderPtr&
   const auto frameLength = attrs.getAttr<uint32_t>(kFrameLength);
   const auto frameStep = attrs.getAttr<uint32_t>(kFrameStep);
   const bool onesided = attrs.getAttr<bool>(kOnesided);
-  if (hasDynamicInput(*this)) {
+  if (requireInputs(*this, 1, method)[0]->shape().isDynamic()) {
     throwError<std::invalid_argument>(
         method, "STFTOp ", getName(),
         " inputs have dynamic shapes. Use inferOutputTensorShapes instead.");

@@ -21,8 +21,8 @@ class STFTOp : public OpClass<STFTOp> {
   // Checks the signal's shape, the frame settings and the window's length (input 1, when
   // linked); writes no attribute.
   void canonicalizeOp(uint32_t numOutputs) override;
-  // Checks the signal and the frame settings again (an op need not have been canonicalised),
-  // then [batch, (length - F) / T + 1, bins, 2].
+  // Refuses a signal with dynamic axes, then checks the signal and the frame settings again (an
+  // op need not have been canonicalised); [batch, (length - F) / T + 1, bins, 2].
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
 

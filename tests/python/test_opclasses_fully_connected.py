@@ -62,6 +62,11 @@ def test_defaults_and_properties():
 def test_shapes(order, data, weights, keep, out):
     graph, _ = add_fc(data, weights, order=order, keep_dims=("Bool", keep))
     assert graph.get_tensor("y").dims() == out
+    # The transpose flags are carried for the runtime; shape inference does not read them.
+    graph, _ = add_fc(data, weights, order=order, keep_dims=("Bool", keep),
+                      transpose_a=("Bool", True, USAGE.IR_ATTR_USAGE_LEGACY),
+                      transpose_b=("Bool", False, USAGE.IR_ATTR_USAGE_LEGACY))
+    assert graph.get_tensor("y").dims() == out
 
 
 @pytest.mark.parametrize("bias, params", [(None, 60), ([5], 65)])

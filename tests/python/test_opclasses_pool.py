@@ -107,6 +107,13 @@ def test_helper_refusals():
     (m.Pool2dOp, m.IrAxisOrder, [1, 7, 7, 8],
      lambda: pool_attrs("PoolMax2d", [3, 3], [2, 2], [0] * 4),
      [1, 3, 3, 8], ([2, 2], [0, 0, 0, 0]), ""),
+    (m.Pool2dOp, m.IrAxisOrder, [1, 7, 7, 8],
+     lambda: pool_attrs("PoolMax2d", [3, 3], [2, 2], [1, 1, 1, 1], PS.PADDING_SIZE_IMPLICIT_VALID),
+     [1, 4, 4, 8], ([2, 2], [1, 1, 1, 1]), ""),  # VALID counts the given paddings too
+    (m.Pool2dOp, m.IrAxisOrder, [1, 7, 7, 8],
+     lambda: pool_attrs("PoolMax2d", [3, 3], [2, 2], [1, 1, 0, 0],
+                        PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED),
+     [1, 4, 3, 8], ([2, 2], [1, 1, 0, 0]), ""),
     (m.Pool2dOp, m.OnnxAxisOrder, [1, 8, 7, 7],
      lambda: pool_attrs("PoolMax2d", [3, 3], [2, 2], [0] * 4, SB),
      [1, 8, 4, 4], ([2, 2], [1, 1, 1, 1]), ""),

@@ -167,6 +167,20 @@ TEST(STFTBuilder, AddsACheckedOpToTheGraph) {
             "addSTFTOp: Invalid graph");
 }
 
+TEST(STFTShapes, DynamicSignalsAreRefusedBeforeTheRank) {
+  auto map = attrs();
+  map->add<uint32_t>("frame_length", 4);
+  map->add<uint32_t>("frame_step", 2);
+  const auto signal = tensor("x", {2, 10}, {0});
+  STFTOp op("s", map, IrOp::TensorList{signal});
+  EXPECT_EQ(errorText<std::invalid_argument>([&] { op.inferOutputShapes(ops_test::irOrder(), 1); }),
+            "inferOutputShapes: STFTOp s inputs have dynamic shapes. Use inferOutputTensorShapes "
+            "instead.");
+  // A dynamic window is not the signal's business.
+  STFTOp windowed("w", map, IrOp::TensorList{tensor("y", {2, 10, 1}), tensor("win", {4}, {0})});
+  EXPECT_EQ(windowed.inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{2, 4, 3, 2}}));
+}
+
 TEST(PadAttributes, ExternalDataIsLoadedBeforeItIsRead) {
   FileBackedWords padAmount("pad_amount", {2, 2}, {1, 2, 3, 4});
   const auto& external = padAmount.tensor;
