@@ -40,4 +40,10 @@ void addConv2dOp(const std::shared_ptr<IrGraph>& graph, const std::string& opNam
                  const std::vector<std::vector<uint32_t>>& paddings, uint32_t group,
                  const std::vector<uint32_t>& dilation);
 
+// "frame_length", "frame_step" (UINT_32) and "onesided" (BOOL_8), all core.
+void addSTFTOp(const std::shared_ptr<IrGraph>& graph, const std::string& opName,
+               const std::vector<std::string>& inputNames,
+               const std::vector<std::string>& outputNames, uint32_t frameLength,
+               uint32_t frameStep, bool onesided);
+
 }  // namespace modeltools::ops

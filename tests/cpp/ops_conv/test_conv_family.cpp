@@ -1,0 +1,183 @@
+// What Python cannot reach of the transposed-convolution, pooling and FullyConnected ops: the
+// registry's factories, the runtime op-config records they translate to, FullyConnected's
+// resizeOp, and attribute tensors whose data still lies in a file.
+#include <gtest/gtest.h>
+
+#include "graph/IrGraph.hpp"
+#include "ops/TranslationRegistry.hpp"
+#include "ops/conv/FullyConnectedOp.hpp"
+#include "ops/conv/PoolOps.hpp"
+#include "ops/conv/TransposeConvOps.hpp"
+#include "ops_conv/ConvTestSupport.hpp"
+#include "ops_main/OpsMainSupport.hpp"
+
+using namespace modeltools;
+using namespace modeltools::ops;
+using ops_conv_test::FileBackedWords;
+using ops_conv_test::paramNames;
+using ops_main_test::attrs;
+using ops_main_test::Dims;
+using ops_main_test::errorText;
+using ops_main_test::tensor;
+using ops_main_test::uint32Tensor;
+using ops_main_test::wordsOf;
+
+namespace {
+
+using S = IrPaddingStrategies;
+
+// A graph holding a NATIVE data tensor "x" and weights "w".
+std::unique_ptr<IrGraph> graphWith(const Dims& data, const Dims& weights = {}) {
+  auto graph = std::make_unique<IrGraph>("g");
+  graph->addTensor(tensor("x", data));
+  if (!weights.empty()) graph->addTensor(tensor("w", weights));
+  return graph;
+}
+
+}  // namespace
+
+TEST(ConvFamilyRegistry, CreatesEachTypeByName) {
+  auto& registry = TranslationRegistry::getInstance();
+  struct Row {
+    const char* type;
+    bool defaulted;  // whether the registry's op got the constructor's defaults
+  };
+  for (const Row& row : {Row{"TransposeConv1d", true}, Row{"TransposeConv2d", false},
+                         Row{"TransposeConv3d", true}, Row{"Pool1d", false}, Row{"Pool", false},
+                         Row{"Pool3d", false}, Row{"FullyConnected", false}}) {
+    SCOPED_TRACE(row.type);
+    auto map = attrs();
+    map->add("stride", uint32Tensor("stride", {1, 1, 1}));
+    map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0, 0, 0}));
+    const auto op = registry.applyMethod(row.type, "op", std::shared_ptr(map), {}, {});
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->getType(), row.type);
+    EXPECT_EQ(map->has("output_size"), row.defaulted);
+  }
+  EXPECT_NE(dynamic_cast<Pool2dOp*>(registry.applyMethod("Pool", "p", attrs(), {}, {}).get()),
+            nullptr);
+  EXPECT_FALSE(registry.hasTranslationMethod("Pool2d"));
+  // The checked factories refuse what their constructor refuses.
+  EXPECT_EQ(errorText<std::runtime_error>(
+                [&] { registry.applyMethod("TransposeConv1d", "t", attrs(), {}, {}); }),
+            "applyMethod: Translation applyMethod returned with error: assertAttrExists: "
+            "Attribute: stride not present.");
+}
+
+TEST(ConvFamilyTranslation, OpTypesAndParams) {
+  {
+    auto graph = graphWith({1, 5, 5, 2}, {3, 3, 2, 4});
+    auto map = attrs();
+    map->add("stride", uint32Tensor("stride", {2, 2}));
+    map->add("pad_amount", uint32Tensor("pad_amount", {1, 1, 1, 1}));
+    graph->addOp(std::make_shared<TransposeConv2dOp>("t", map), {"x", "w"}, {"y"});
+    const Zil_OpConfig_t* config = graph->getZilOp("t");
+    EXPECT_STREQ(config->opType, "TransposeConv2d");
+    EXPECT_EQ(paramNames(config),
+              (std::vector<std::string>{"group", "output_padding", "pad_amount", "stride"}));
+  }
+  for (const char* poolType : {"PoolMax2d", "PoolAvg2d", "L2Pool2d"}) {
+    SCOPED_TRACE(poolType);
+    auto graph = graphWith({1, 6, 6, 2});
+    auto map = attrs();
+    map->add<std::string>("pool_type", poolType, IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+    map->add<bool>("count_pad_for_edges", false);
+    map->add("filter_size", uint32Tensor("filter_size", {2, 2}));
+    map->add("stride", uint32Tensor("stride", {2, 2}));
+    map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0}));
+    graph->addOp(std::make_shared<Pool2dOp>("p", map), {"x"}, {"y"});
+    EXPECT_STREQ(graph->getZilOp("p")->opType, poolType);
+    EXPECT_EQ(
+        paramNames(graph->getZilOp("p")),
+        (std::vector<std::string>{"count_pad_for_edges", "filter_size", "pad_amount", "stride"}));
+  }
+  {
+    auto graph = graphWith({1, 4, 4, 4, 2});
+    auto map = attrs();
+    map->add<std::string>("pool_type", "PoolMax3d", IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+    map->add("filter_size", uint32Tensor("filter_size", {2, 2, 2}));
+    map->add("stride", uint32Tensor("stride", {2, 2, 2}));
+    map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0, 0, 0}));
+    graph->addOp(std::make_shared<Pool3dOp>("p", map), {"x"}, {"y"});
+    const Zil_OpConfig_t* config = graph->getZilOp("p");
+    EXPECT_STREQ(config->opType, "PoolMax3d");
+    EXPECT_EQ(paramNames(config),
+              (std::vector<std::string>{"filter_size", "pad_amount", "rounding_mode", "stride"}));
+  }
+  {
+    auto graph = graphWith({2, 3, 4}, {5, 12});
+    graph->addOp(std::make_shared<FullyConnectedOp>("fc", attrs()), {"x", "w"}, {"y"});
+    const Zil_OpConfig_t* config = graph->getZilOp("fc");
+    EXPECT_STREQ(config->opType, "FullyConnected");
+    EXPECT_EQ(paramNames(config), std::vector<std::string>{"keep_dims"});
+  }
+}
+
+TEST(FullyConnectedResize, ChecksTheWeightsAsInferenceReadsThem) {
+  struct Row {
+    std::shared_ptr<AxisOrder> order;
+    Dims data, weights, output;
+    Dims resized;      // empty: refused
+    const char* text;  // the refusal's text
+  };
+  const Row rows[] = {
+      {ops_test::irOrder(), {8, 3, 4}, {5, 12}, {2, 5}, {8, 5}, ""},
+      {ops_test::onnxOrder(), {8, 3, 4}, {12, 5}, {2, 5}, {8, 5}, ""},     // stored [in, out]
+      {ops_test::irOrder(), {8, 3, 4}, {5, 4}, {2, 3, 5}, {8, 3, 5}, ""},  // keep_dims
+      {ops_test::irOrder(),
+       {8, 3, 5},
+       {5, 12},
+       {2, 5},
+       {},
+       "resizeOp: Layer fc: mismatch between size of input (15) and width of weight matrix (12)"},
+      {ops_test::irOrder(),
+       {8, 3, 4},
+       {6, 12},
+       {2, 5},
+       {},
+       "resizeOp: Layer fc: mismatch between number of output features (5 and height of weight "
+       "matrix (6)"},
+      {ops_test::irOrder(),
+       {12},
+       {5, 12},
+       {5},
+       {},
+       "resizeOp: FullyConnected layer name fccan not be resized"},
+      {ops_test::irOrder(),
+       {12},
+       {5, 12},
+       {2, 3, 5},
+       {},
+       "resizeOp: Layer fc: data x has 1 dimensions, but the output keeps 2 leading ones."},
+  };
+  for (const Row& row : rows) {
+    auto output = tensor("y", row.output);
+    auto op = std::make_shared<FullyConnectedOp>(
+        "fc", attrs(), IrOp::TensorList{tensor("x", row.data), tensor("w", row.weights)},
+        IrOp::TensorList{output});
+    if (row.resized.empty()) {
+      EXPECT_EQ(errorText<std::runtime_error>([&] { op->resizeOp(row.order, 1); }), row.text);
+      EXPECT_EQ(output->dims(), row.output);
+    } else {
+      op->resizeOp(row.order, 1);
+      EXPECT_EQ(output->dims(), row.resized);
+    }
+  }
+}
+
+TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
+  FileBackedWords outputSize("output_size", {2}, {120, 120});
+  const auto& external = outputSize.tensor;
+  auto map = attrs();
+  map->add("stride", uint32Tensor("stride", {2, 2}));
+  map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0}));
+  map->add("output_size", external, IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+  map->add<uint8_t>("padding_size_strategy",
+                    static_cast<uint8_t>(S::PADDING_SIZE_IMPLICIT_SAME_END),
+                    IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+  auto op = std::make_shared<TransposeConv2dOp>(
+      "t", map, IrOp::TensorList{tensor("x", {1, 56, 56, 64}), tensor("w", {3, 3, 64, 32})});
+  ASSERT_FALSE(external->isDataLoaded());
+  EXPECT_EQ(op->inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{1, 120, 120, 32}}));
+  EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{8, 8}));
+}
