@@ -185,7 +185,7 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
 }
 
 uint64_t PoolOp::averagingMacs() const {
-  const auto window = readAttrWords<uint32_t>(*getAttrs(), kFilterSize, "macs", 2);
+  const auto window = readAttrWords<uint32_t>(*this, kFilterSize, "macs", 2);
   const uint32_t area = window[0] * window[1];
   return area * productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
 }

@@ -28,7 +28,7 @@ std::vector<uint32_t> spatialData(const IrOp& op, const AxisOrder& axisOrder, co
 
 // Block extent `index` ("height" 0, "width" 1), read bounded, refusing 0.
 uint32_t blockExtent(const IrOp& op, const char* className, uint32_t index, const char* method) {
-  const auto extent = readAttrWord<uint32_t>(*op.getAttrs(), "block_size", method, index);
+  const auto extent = readAttrWord<uint32_t>(op, "block_size", method, index);
   if (extent == 0) {
     throwError<std::invalid_argument>(method, className, " ", op.getName(), " has zero block ",
                                       index == 0 ? "height" : "width",

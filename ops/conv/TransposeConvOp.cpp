@@ -37,17 +37,21 @@ struct AxisAttrs {
   uint32_t dilation;
 };
 
-AxisAttrs readAxis(const IrAttributes& attrs, uint32_t axis, bool withDilation,
-                   const char* method) {
+AxisAttrs readAxis(const IrAttributes& attrs, uint32_t axis, bool withDilation, const char* method,
+                   const std::string& opName) {
   AxisAttrs read{};
-  read.padBegin = readAttrWord<uint32_t>(attrs, TransposeConvOp::kPadAmount, method, 2 * axis);
-  read.padEnd = readAttrWord<uint32_t>(attrs, TransposeConvOp::kPadAmount, method, 2 * axis + 1);
-  read.stride = readAttrWord<uint32_t>(attrs, TransposeConvOp::kStride, method, axis);
+  read.padBegin =
+      readAttrWord<uint32_t>(attrs, TransposeConvOp::kPadAmount, method, 2 * axis, opName);
+  read.padEnd =
+      readAttrWord<uint32_t>(attrs, TransposeConvOp::kPadAmount, method, 2 * axis + 1, opName);
+  read.stride = readAttrWord<uint32_t>(attrs, TransposeConvOp::kStride, method, axis, opName);
   read.strategy =
       static_cast<Strategy>(attrs.getAttr<uint8_t>(TransposeConvOp::kPaddingSizeStrategy));
-  read.outputPadding = readAttrWord<uint32_t>(attrs, TransposeConvOp::kOutputPadding, method, axis);
+  read.outputPadding =
+      readAttrWord<uint32_t>(attrs, TransposeConvOp::kOutputPadding, method, axis, opName);
   read.dilation =
-      withDilation ? readAttrWord<uint32_t>(attrs, TransposeConvOp::kDilation, method, axis) : 1;
+      withDilation ? readAttrWord<uint32_t>(attrs, TransposeConvOp::kDilation, method, axis, opName)
+                   : 1;
   return read;
 }
 
@@ -170,10 +174,11 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
                      method);
   IrAttributes& attrs = *getAttrs();
 
-  const auto requested = readAttrWords<uint32_t>(attrs, kOutputSize, method, spatialAxes);
+  const auto requested =
+      readAttrWords<uint32_t>(attrs, kOutputSize, method, spatialAxes, getName());
   std::vector<uint32_t> lengths;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    const AxisAttrs a = readAxis(attrs, axis, withDilation, method);
+    const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
     lengths.push_back(calcOutputDim(data[1 + axis], weights[axis], a.padBegin, a.padEnd, a.stride,
                                     a.strategy, a.outputPadding, a.dilation));
   }
@@ -210,7 +215,7 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   std::vector<uint32_t> pads;
   std::vector<uint32_t> outputPadding;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    const AxisAttrs a = readAxis(attrs, axis, withDilation, method);
+    const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
     const auto explicitPads =
         calcExplicitPaddingSize(data[1 + axis], lengths[axis], weights[axis], a.stride, a.strategy,
                                 a.padBegin, a.padEnd, a.outputPadding, a.dilation);

@@ -35,8 +35,8 @@ def test_defaults_and_properties():
     assert [k for k, v in vars(m.FullyConnectedOp).items() if isinstance(v, property)] == [
         "keep_dims", "transpose_a", "transpose_b", "bias_op_name", "output_shape"]
     assert m.FullyConnectedOp.__doc__ == "Class for representing a FullyConnectedOp"
-    op.transpose_b = False
-    assert op.transpose_b is False and attrs.is_core_attr("transpose_b")
+    op.transpose_b = False  # the setter keeps the usage the constructor gave
+    assert op.transpose_b is False and not attrs.is_core_attr("transpose_b")
     shape = u32("shape", [2, 5])
     op.output_shape = shape
     assert attrs.get_static_tensor("output_shape") is shape

@@ -287,7 +287,7 @@ def test_pool_padding_strategy_setter_takes_bytes(value, stored):
     op.padding_size_strategy = value
     attrs = op.attrs
     assert attrs.get_uint8("padding_size_strategy") == stored
-    assert attrs.is_core_attr("padding_size_strategy")
+    assert attrs.is_suppl_attr("padding_size_strategy")  # as the constructor wrote it
     assert int(op.padding_size_strategy) == stored
     assert isinstance(op.padding_size_strategy, PS)
     for bad in (256, -1, 1.0):

@@ -212,8 +212,9 @@ def test_resize_properties_and_macs():
     for key, value in (("cubic_coeff", -0.5), ("antialias", True), ("exclude_outside", True),
                        ("transformation_mode", m.ZIL_OP_RESIZE_TRANSFORMATION_MODE_ALIGN_CORNERS),
                        ("nearest_mode", m.ZIL_OP_RESIZE_NEAREST_MODE_CEIL)):
-        setattr(op, key, value)
-        assert getattr(op, key) == value and attrs.is_core_attr(key)
+        core = attrs.is_core_attr(key) if attrs.has(key) else True
+        setattr(op, key, value)  # keeps the usage of a present attribute, else core
+        assert getattr(op, key) == value and attrs.is_core_attr(key) == core
     for key in ("scale_depth", "scale_height", "scale_width"):
         with pytest.raises(AttributeError):
             setattr(op, key, 2.0)
@@ -249,7 +250,8 @@ def test_space_shapes(cls, order, data, attrs, out):
                                        "error of division by 0 when calculating output dim."),
     ([1, 4, 4, 1], [2, 0], ValueError, "inferOutputShapes: {} s has zero block width, cause the "
                                        "error of division by 0 when calculating output dim."),
-    ([1, 4, 4, 1], [2], IndexError, "Index out of bounds for IrStaticTensor"),
+    ([1, 4, 4, 1], [2], IndexError,
+     "inferOutputShapes: Attribute block_size of op s holds 1 values, but value 1 was read."),
     ([1, 4, 4], [2, 2], ValueError, "inferOutputShapes: {} s expects input tensor with exactly 4 "
                                     "dimensions, but got 3."),
     ([1, 4, 4, 4, 1], [2, 2], ValueError, "inferOutputShapes: {} s expects input tensor with "
@@ -310,8 +312,8 @@ def test_space_to_depth_constructor_and_properties():
             op.block_size = bad
     assert attrs.get_static_tensor("block_size").dims() == [0]
     attrs.addString("data_format", "NCHW")  # core
-    op.data_format = "NHWC"
-    assert op.data_format == "NHWC" and not attrs.is_core_attr("data_format")
+    op.data_format = "NHWC"  # the replaced attribute's usage stays
+    assert op.data_format == "NHWC" and attrs.is_core_attr("data_format")
     op.mode = m.ZIL_OP_SPACE_TO_DEPTH_MODE_CRD
     assert op.mode == 1 and attrs.is_core_attr("mode")
 

@@ -203,9 +203,9 @@ def test_refusals_leave_the_attributes_unchanged():
      "inferOutputShapes: TransposeConv op t of type TransposeConv2d needs data of rank 4, but "
      "got rank 5."),
     (2, [1, 4, 4, 1], [3, 3, 1, 1], dict(stride=[1, 1], pads=[0] * 4, output_size=[8]), IndexError,
-     "Index out of bounds for IrStaticTensor"),
+     "inferOutputShapes: Attribute output_size of op t holds 1 values, but value 1 was read."),
     (2, [1, 4, 4, 1], [3, 3, 1, 1], dict(stride=[1], pads=[0] * 4), IndexError,
-     "Index out of bounds for IrStaticTensor"),
+     "inferOutputShapes: Attribute stride of op t holds 1 values, but value 1 was read."),
 ])
 def test_inference_refusals(spatial, data, weights, kw, exc, text):
     with pytest.raises(exc) as info:
@@ -295,7 +295,7 @@ def test_properties(spatial):
         with pytest.raises(AttributeError):
             setattr(op, read_only, getattr(op, read_only))
     op.padding_size_strategy = PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN
-    assert attrs.get_uint8("padding_size_strategy") == 1 and attrs.is_core_attr(
+    assert attrs.get_uint8("padding_size_strategy") == 1 and attrs.is_suppl_attr(
         "padding_size_strategy")
     with pytest.raises(TypeError):
         op.padding_size_strategy = 1
