@@ -21,9 +21,13 @@ def graph_of(op_type, input_dims, output_dims, static_inputs=()):
     return graph
 
 
-def failure_text(*lines):
-    return ("validateZilOpConfig: Failed ZIL validation for op with error\n" + "".join(lines) +
-            "Op specific validation failed.\n")
+def assert_validation_fails(graph, *lines):
+    """validate_graph raises with the validator's lines, then the entry's closing line."""
+    with pytest.raises(RuntimeError) as info:
+        graph.validate_graph()
+    assert str(info.value) == (
+        "validateZilOpConfig: Failed ZIL validation for op with error\n" + "".join(lines) +
+        "Op specific validation failed.\n")
 
 
 @pytest.mark.parametrize("op_type", [
@@ -37,10 +41,8 @@ def test_same_shape_unary_ops_validate(op_type):
 def test_activation_of_another_shape_fails_with_the_validators_text():
     graph = graph_of("Tanh", [2, 3], [2, 4])
     a, c = graph.get_tensor("a").id(), graph.get_tensor("c").id()
-    with pytest.raises(RuntimeError) as info:
-        graph.validate_graph()
-    assert str(info.value) == failure_text(
-        "Validating Output[0] of ID {}.\n".format(c),
+    assert_validation_fails(
+        graph, "Validating Output[0] of ID {}.\n".format(c),
         "Validating tensor {} and {} have the same Datatype.\n".format(a, c),
         "Validating tensor {} and {} have the same Rank.\n".format(a, c),
         "Validating tensor {} and {} have the same Shape.\n".format(a, c),
@@ -52,10 +54,8 @@ def test_batchnorm_checks_its_scale_against_the_channels():
     assert graph_of("Batchnorm", [1, 4, 4, 8], [1, 4, 4, 8],
                     [("scale", np.ones(8)), ("bias", np.zeros(8))]).validate_graph() is None
     graph = graph_of("Batchnorm", [1, 4, 4, 8], [1, 4, 4, 8], [("scale", np.ones(6))])
-    with pytest.raises(RuntimeError) as info:
-        graph.validate_graph()
-    assert str(info.value) == failure_text(
-        "Validating Input[1] of ID {}.\n".format(graph.get_tensor("scale").id()),
+    assert_validation_fails(
+        graph, "Validating Input[1] of ID {}.\n".format(graph.get_tensor("scale").id()),
         "Mismatching channel dimension in[0] and in[1]: 8 != 6")
 
 
@@ -63,8 +63,6 @@ def test_prelu_compares_only_the_output_rank():
     assert graph_of("Prelu", [1, 8, 8, 16], [1, 4, 4, 16],
                     [("slope", np.ones((1, 1, 16)))]).validate_graph() is None
     graph = graph_of("Prelu", [1, 8, 8, 16], [8, 8, 16], [("slope", np.ones(16))])
-    with pytest.raises(RuntimeError) as info:
-        graph.validate_graph()
-    assert str(info.value) == failure_text(
-        "Validating Output[0] of ID {}.\n".format(graph.get_tensor("c").id()),
+    assert_validation_fails(
+        graph, "Validating Output[0] of ID {}.\n".format(graph.get_tensor("c").id()),
         "Output[0] has incorrect Rank 3.\n")
