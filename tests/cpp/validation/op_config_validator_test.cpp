@@ -68,7 +68,9 @@ TEST_F(ValidationTest, WellFormedness) {
        [] {
          return opOf("Relu", t(1, {4, 4}).sparse(10, 2), t(2, {4, 4}));
        },
-       4005, ""},
+       3110,
+       "Validating Output[0] of ID 2.\nInputs and outputs must be all dense or all sparse.\n"
+       "Op specific validation failed.\n"},
       {"sparse input on another type",
        [] {
          return opOf("Sigmoid", t(1, {4, 4}).sparse(10, 2), t(2, {4, 4}));
@@ -83,7 +85,7 @@ TEST_F(ValidationTest, WellFormedness) {
        [] {
          return opOf("ElementWiseSoftplus", t(1, {2, 3}).dynamic({0, 0}), t(2, {2, 3}));
        },
-       4005, ""},
+       0, "Validating Params.\n"},
       {"dynamic flag on another type",
        [] {
          return opOf("ElementWiseSoftplus", t(1, {2, 3}).dynamic({0, 1}), t(2, {2, 3}));
@@ -93,7 +95,7 @@ TEST_F(ValidationTest, WellFormedness) {
        [] {
          return opOf("ElementWiseSoftplus", t(1, {2, 3}).version(1).dynamic({1, 1}), t(2, {2, 3}));
        },
-       4005, ""},
+       0, "Validating Params.\n"},
       {"dynamic flag on a dynamic-capable type",
        [] {
          return castOf(t(1, {2, 3}).dynamic({0, 1}), t(2, {2, 3}).dynamic({0, 1}));
@@ -106,7 +108,7 @@ TEST_F(ValidationTest, WellFormedness) {
        [] {
          return opOf("Relu", t(1, {4, 4}).sparse(10, 2), t(2, {4, 4}).sparse(10, 1));
        },
-       4005, ""},
+       0, "Validating Output[0] of ID 2.\n"},
       {"more sparse dimensions than the rank",
        [] {
          return opOf("Relu", t(1, {4, 4}).sparse(10, 3), t(2, {4, 4}));
@@ -168,7 +170,9 @@ TEST_F(ValidationTest, WellFormedness) {
              .tensorParam("p",
                           TensorBuilder(9, {2}).dynamic({1, 1}).sparse(2, 1).data<float>({1, 2}));
        },
-       4005, ""},
+       3110,
+       "Validating Params.\nFound incorrect number of found Parameters. Found 0 expected 1.\n"
+       "Op specific validation failed.\n"},
       {"only the name of a scalar param is checked",
        [] { return castOf(t(1, {2}), t(2, {2})).scalar("s", ZIL_DATATYPE_STRING, {}); }, 3110,
        "Validating Params.\nWrong number of Parameters 1.\nOp specific validation failed.\n"},
@@ -225,9 +229,15 @@ TEST_F(ValidationTest, CustomValidatorRunsAfterTheBuiltinAndDecides) {
 
 TEST_F(ValidationTest, CustomValidatorWithoutBuiltinNeverRuns) {
   g_customCalls = 0;
-  EXPECT_EQ(registerCustomOpValidator(m_handle, returnsZero, "Relu"), 0u);
-  EXPECT_EQ(registerCustomOpValidator(m_handle, returnsZero, "MyOwnOp"), 0u);
-  for (const char* opType : {"Relu", "MyOwnOp"}) {
+  // An unknown type, and a key whose built-in validator is not built yet (while there is one).
+  std::vector<const char*> opTypes{"MyOwnOp"};
+  for (const BuiltinValidatorEntry& entry : builtinValidatorTable()) {
+    if (entry.function == nullptr && opTypes.size() == 1) opTypes.push_back(entry.opType);
+  }
+  for (const char* opType : opTypes) {
+    EXPECT_EQ(registerCustomOpValidator(m_handle, returnsZero, opType), 0u);
+  }
+  for (const char* opType : opTypes) {
     OpConfigBuilder config = opOf(opType, t(1, {2}), t(2, {2}));
     EXPECT_EQ(validateOpConfig(m_handle, config.get()), 4005u);
   }

@@ -3,6 +3,7 @@
 // channels per group, then the output channels. Every output dimension is recomputed.
 #include "Operations/ConvolutionValidators.hpp"
 
+#include <cmath>
 #include <vector>
 
 #include "Operations/BuiltinValidators.hpp"
@@ -277,6 +278,23 @@ uint32_t convolutionOutputSize(uint32_t input, uint32_t filter, uint32_t padding
   const uint32_t padded = input + padding;
   if (padded < effectiveFilter || stride == 0) return 0;
   return (padded - effectiveFilter) / stride + 1;
+}
+
+uint32_t transposeConvolutionOutputSize(uint32_t input, uint32_t filter, uint32_t padding,
+                                        uint32_t stride, uint32_t dilation,
+                                        uint32_t outputPadding) {
+  const uint32_t full = (input - 1) * stride + (filter - 1) * dilation + outputPadding + 1;
+  return padding > full ? 0 : full - padding;
+}
+
+uint32_t poolingOutputSize(uint32_t input, uint32_t filter, uint32_t padding, uint32_t stride,
+                           bool roundUp) {
+  if (stride == 0) return 0;
+  const uint32_t padded = input + padding;
+  if (padded < filter) return roundUp ? 0 : 1;
+  if (!roundUp) return (padded - filter) / stride + 1;
+  const float steps = static_cast<float>(padded - filter) / static_cast<float>(stride) + 1.0f;
+  return saturatingFloatToInt<uint32_t>(std::ceil(steps));
 }
 
 ValidationStatus validateConv1dOpConfig(const Zil_OpConfig_t* opConfig) {

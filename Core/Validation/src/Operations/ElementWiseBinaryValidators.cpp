@@ -54,20 +54,7 @@ bool isFloat(Zil_DataType_t type) {
   return type == ZIL_DATATYPE_FLOAT_32 || type == ZIL_DATATYPE_FLOAT_16;
 }
 
-bool isSparse(const Zil_Tensor_t* tensor) {
-  return tensor != nullptr && tensor->version >= ZIL_TENSOR_VERSION_2 &&
-         tensor->dataFormat == ZIL_TENSOR_DATA_FORMAT_SPARSE;
-}
-
-// The op-type check, then the body's verdict; after a passing body, the op type's own rule.
-ValidationStatus thinValidator(const Zil_OpConfig_t* opConfig, const char* opType,
-                               ValidatorFunction body, ValidatorFunction ownRule = nullptr) {
-  ValidatorSteps v(opConfig);
-  v.opType(opType);
-  if (!v) return v.result();
-  const ValidationStatus verdict = body(opConfig);
-  return verdict != kValidationSuccess || ownRule == nullptr ? verdict : ownRule(opConfig);
-}
+bool isSparse(const Zil_Tensor_t* tensor) { return ValidatorSteps::isSparse(tensor); }
 
 // Both inputs announced again, in a new "Input" section.
 void reannounceInputs(ValidatorSteps& v) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Operations/BuiltinValidators.hpp"
+#include "Operations/ConvolutionValidators.hpp"
 #include "Operations/ValidatorSteps.hpp"
 
 namespace {
@@ -190,17 +191,12 @@ ValidationStatus validatePool3dCommon(const Zil_OpConfig_t* opConfig) {
     uint32_t expected = ValidatorSteps::dim(in0, i);
     if (i >= 1 && i <= 3) {
       const size_t axis = i - 1;
-      const uint32_t padded = ValidatorSteps::dim(in0, i) + pad[2 * axis] + pad[2 * axis + 1];
-      const uint32_t size = filter[axis];
-      const uint32_t step = stride[axis];
-      if (padded < size) {
-        expected = 0;
-      } else if (rounding == kRoundingFloor) {
-        expected = (padded - size) / step + 1;
-      } else {
-        const float steps = static_cast<float>(padded - size) / static_cast<float>(step) + 1.0f;
-        expected = saturatingFloatToInt<uint32_t>(std::ceil(steps));
-      }
+      const uint32_t padding = pad[2 * axis] + pad[2 * axis + 1];
+      const uint32_t padded = ValidatorSteps::dim(in0, i) + padding;
+      expected = padded < filter[axis]
+                     ? 0
+                     : poolingOutputSize(ValidatorSteps::dim(in0, i), filter[axis], padding,
+                                         stride[axis], rounding == kRoundingCeil);
     }
     v.check(expected != 0, kFilterExceedsPadded, i);
     v.outputDimension(v.out(0), i, expected);

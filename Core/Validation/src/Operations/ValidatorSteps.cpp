@@ -32,7 +32,6 @@ constexpr char kValidatingOpType[] = "Validating Op Type %s == %s.\n";
 constexpr char kIncorrectOpType[] = "Incorrect Op Type %s. Expected %s.\n";
 constexpr char kValidatingTensor[] = "Validating %s[%d] of ID %u.\n";
 constexpr char kNullButMandatory[] = "%s[%d] of ID %u was NULL but is mandatory.\n";
-constexpr char kHasDatatype[] = "%s[%u] has Datatype 0x%x.\n";
 constexpr char kValidatingParam[] = "Validating %s[%d]: %s.\n";
 constexpr char kExpectedScalar[] = "Param %s expected to be scalar but is of type 0x%x.\n";
 constexpr char kExpectedTensor[] = "Param %s expected to be tensor but is of type 0x%x.\n";
@@ -114,6 +113,11 @@ const Zil_Tensor_t* ValidatorSteps::out(uint32_t position) const {
 
 bool ValidatorSteps::isPresent(const Zil_Tensor_t* tensor) {
   return tensor != nullptr && tensor->type != ZIL_TENSOR_TYPE_NULL;
+}
+
+bool ValidatorSteps::isSparse(const Zil_Tensor_t* tensor) {
+  return tensor != nullptr && tensor->version >= ZIL_TENSOR_VERSION_2 &&
+         tensor->dataFormat == ZIL_TENSOR_DATA_FORMAT_SPARSE;
 }
 
 uint32_t ValidatorSteps::rankOf(const Zil_Tensor_t* tensor) {
@@ -348,8 +352,8 @@ ValidatorSteps& ValidatorSteps::dataType(std::initializer_list<Zil_DataType_t> a
 ValidatorSteps& ValidatorSteps::dataTypeWarning(std::initializer_list<Zil_DataType_t> usual) {
   if (!runs() || !given(m_tensor)) return *this;
   if (!contains(usual, m_tensor->dataType)) {
-    logValidationMessage(kValidationLevelWarning, kHasDatatype, sectionName(), index(),
-                         static_cast<unsigned>(m_tensor->dataType));
+    logValidationMessage(kValidationLevelWarning, protocol_text::kHasDatatype, sectionName(),
+                         index(), static_cast<unsigned>(m_tensor->dataType));
   }
   return *this;
 }
@@ -443,8 +447,9 @@ ValidatorSteps& ValidatorSteps::floatValue(float checked, bool valid) {
 
 // ---- 9. Found params ----------------------------------------------------------------------------
 
-ValidatorSteps& ValidatorSteps::foundParams() {
-  return check(m_paramsFound == numParams(), kFoundParams, m_paramsFound, numParams());
+ValidatorSteps& ValidatorSteps::foundParams(uint32_t unannounced) {
+  const uint32_t found = m_paramsFound + unannounced;
+  return check(found == numParams(), kFoundParams, found, numParams());
 }
 
 // ---- 10./11. Pairs of tensors -------------------------------------------------------------------
@@ -466,8 +471,9 @@ ValidatorSteps& ValidatorSteps::sameRank(const Zil_Tensor_t* a, const Zil_Tensor
   return *this;
 }
 
-void ValidatorSteps::compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
-  const bool dynamicShape = hasDynamicDimensions(a) || hasDynamicDimensions(b);
+void ValidatorSteps::compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b,
+                                       bool withFlags) {
+  const bool dynamicShape = withFlags && (hasDynamicDimensions(a) || hasDynamicDimensions(b));
   for (uint32_t i = 0; ok() && i < a->rank; ++i) {
     const uint8_t flagA = dynamicShape ? dynamicFlag(a, i) : 0;
     const uint8_t flagB = dynamicShape ? dynamicFlag(b, i) : 0;
@@ -491,7 +497,15 @@ ValidatorSteps& ValidatorSteps::sameShape(const Zil_Tensor_t* a, const Zil_Tenso
     check(hasDynamicDimensions(b), protocol_text::kNoDynamicDimensions);
   }
   sameRank(a, b);
-  if (ok()) compareDimensions(a, b);
+  if (ok()) compareDimensions(a, b, true);
+  return *this;
+}
+
+ValidatorSteps& ValidatorSteps::sameStaticShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
+  if (!ok() || !given(a) || !given(b)) return *this;
+  logValidationMessage(kValidationLevelVerbose, kValidatingSameShape, a->id, b->id);
+  sameRank(a, b);
+  if (ok()) compareDimensions(a, b, false);
   return *this;
 }
 
@@ -578,4 +592,14 @@ ValidatorSteps& ValidatorSteps::verbose(const char* format, ...) {
   logValidationMessageV(kValidationLevelVerbose, format, args);
   va_end(args);
   return *this;
+}
+
+ValidationStatus thinValidator(const Zil_OpConfig_t* opConfig, const char* opType,
+                               ValidationStatus (*body)(const Zil_OpConfig_t*),
+                               ValidationStatus (*ownRule)(const Zil_OpConfig_t*)) {
+  ValidatorSteps v(opConfig);
+  v.opType(opType);
+  if (!v) return v.result();
+  const ValidationStatus verdict = body(opConfig);
+  return verdict != kValidationSuccess || ownRule == nullptr ? verdict : ownRule(opConfig);
 }

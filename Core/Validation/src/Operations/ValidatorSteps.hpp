@@ -37,6 +37,7 @@ inline constexpr char kIncorrectValue[] = "%s[%u] has incorrect Value %d.\n";
 inline constexpr char kIncorrectOutputDimension[] =
     "Incorrect output dimension at index %u. Expected %u but got %u.\n";
 inline constexpr char kNoDynamicDimensions[] = "Tensor does not have any dynamic dimensions. \n";
+inline constexpr char kHasDatatype[] = "%s[%u] has Datatype 0x%x.\n";
 }  // namespace protocol_text
 
 class ValidatorSteps {
@@ -59,6 +60,8 @@ class ValidatorSteps {
   const Zil_Tensor_t* out(uint32_t position) const;
   // Present: not null and not of type ZIL_TENSOR_TYPE_NULL.
   static bool isPresent(const Zil_Tensor_t* tensor);
+  // Sparse: version 2 or later with the sparse data format.
+  static bool isSparse(const Zil_Tensor_t* tensor);
   static uint32_t rankOf(const Zil_Tensor_t* tensor);
   // ZIL_DATATYPE_UNDEFINED for an absent tensor.
   static Zil_DataType_t dataTypeOf(const Zil_Tensor_t* tensor);
@@ -134,13 +137,16 @@ class ValidatorSteps {
   ValidatorSteps& floatValue(float checked, bool valid);
 
   // ---- 9. Found-params check --------------------------------------------------------------------
-  ValidatorSteps& foundParams();
+  // `unannounced` counts parameters found without being announced.
+  ValidatorSteps& foundParams(uint32_t unannounced = 0);
   uint32_t paramsFound() const { return m_paramsFound; }
 
   // ---- 10. Same data type, same rank and 11. same shape of two tensors --------------------------
   ValidatorSteps& sameDataType(const Zil_Tensor_t* a, const Zil_Tensor_t* b);
   ValidatorSteps& sameRank(const Zil_Tensor_t* a, const Zil_Tensor_t* b);
   ValidatorSteps& sameShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b);
+  // The static variant whatever the flags: ranks and every dimension compared.
+  ValidatorSteps& sameStaticShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b);
 
   // ---- 12. Output dimensions --------------------------------------------------------------------
   // When `sourceDynamic`, dimension `index` of `output` must be dynamic (dynamicDimension);
@@ -184,7 +190,7 @@ class ValidatorSteps {
   const Zil_Tensor_t* sectionTensor(uint32_t position) const;
   // False, after a failure, when a tensor a step needs is absent.
   bool given(const Zil_Tensor_t* tensor);
-  void compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b);
+  void compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b, bool withFlags);
 
   const Zil_OpConfig_t* m_opConfig;
   ValidationStatus m_status = kValidationSuccess;
@@ -194,3 +200,9 @@ class ValidatorSteps {
   bool m_present = true;
   uint32_t m_paramsFound = 0;
 };
+
+// A validator whose op type shares a body: the op-type check, then the body's verdict; after a
+// passing body, the op type's own rule when there is one.
+ValidationStatus thinValidator(const Zil_OpConfig_t* opConfig, const char* opType,
+                               ValidationStatus (*body)(const Zil_OpConfig_t*),
+                               ValidationStatus (*ownRule)(const Zil_OpConfig_t*) = nullptr);
