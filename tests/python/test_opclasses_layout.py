@@ -1,0 +1,191 @@
+"""The layout, shape and index op classes from Python: classes and docstrings, constructors over
+the caller's attribute map with their required attributes and defaults, every property read,
+written and read back, and the op type each builds."""
+import numpy as np
+import pytest
+
+import libPyGraphApi as m
+from opclasses_support import DT, USAGE, attrs_of, error, i32, u32
+
+
+def array(values, dtype):
+    return np.array(values, dtype=dtype)
+
+
+# Python name: (op type, docstring, minimal attribute entries, required keys).
+CLASSES = {
+    "ExpandOp": ("Expand", "Class for representing a ExpandOp",
+                 lambda: dict(shape=i32("shape", [2, 3])), ["shape"]),
+    "ExpandDimsOp": ("ExpandDims", "Class for representing a ExpandDimsOp",
+                     lambda: dict(axes=i32("axes", [0])), ["axes"]),
+    "PackOp": ("Pack", "Class for representing a PackOp", lambda: dict(axis=("Int32", -1)),
+               ["axis"]),
+    "SplitOp": ("Split", "Class for representing a SplitOp",
+                lambda: dict(axis=("Int32", 0), split_index=u32("split_index", [2])),
+                ["axis", "split_index"]),
+    "SqueezeOp": ("Squeeze", "Class for representing a SqueezeOp", lambda: {}, []),
+    "StridedSliceOp": ("StridedSlice", "Class for representing a StridedSliceOp",
+                       lambda: dict(ranges=i32("ranges", [[0, 2, 1]])), ["ranges"]),
+    "TileOp": ("Tile", "Class for representing a TileOp",
+               lambda: dict(multiples=u32("multiples", [2, 1])), ["multiples"]),
+    "UnpackOp": ("UnPack", "Class for representing an UnpackOp",
+                 lambda: dict(axis=("Int32", 0)), ["axis"]),
+}
+
+# Per class, its properties in attachment order: (name, value on the minimal op) for a read-only
+# property, (name, value, new value, stored data type[, usage]) for a read-write one; a value of
+# None means the attribute is absent on the minimal op.
+PROPERTIES = {
+    "ExpandOp": [("shape", array([2, 3], np.int32))],
+    "ExpandDimsOp": [("axes", array([0], np.int32), array([1, 2], np.uint32),
+                      DT.ZIL_DATATYPE_UINT_32)],
+    "PackOp": [("axis", -1, 2, DT.ZIL_DATATYPE_UINT_32)],
+    "SplitOp": [("axis", 0, 1, DT.ZIL_DATATYPE_UINT_32), ("split_index", array([2], np.uint32))],
+    "SqueezeOp": [("axes", None, array([0], np.uint32), DT.ZIL_DATATYPE_UINT_32)],
+    "StridedSliceOp": [("ranges", array([[0, 2, 1]], np.int32), i32("r2", [[1, 2, 1]]),
+                        DT.ZIL_DATATYPE_INT_32),
+                       ("begin_mask", 0), ("end_mask", 0), ("shrink_axes", 0),
+                       ("new_axes_mask", 0)],
+    "TileOp": [("multiples", array([2, 1], np.uint32), [3, 4], DT.ZIL_DATATYPE_UINT_32)],
+    "UnpackOp": [("axis", 0, 1, DT.ZIL_DATATYPE_UINT_32),
+                 ("num", 0, 3, DT.ZIL_DATATYPE_UINT_32, USAGE.IR_ATTR_USAGE_LEGACY)],
+}
+ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
+
+# (class, key, data type, value, usage) of the defaults the constructors write.
+DEFAULTS = [
+    ("StridedSliceOp", "begin_mask", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("StridedSliceOp", "end_mask", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("StridedSliceOp", "shrink_axes", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("StridedSliceOp", "new_axes_mask", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("UnpackOp", "num", DT.ZIL_DATATYPE_INT_32, 0, USAGE.IR_ATTR_USAGE_LEGACY),
+]
+
+
+def make(name, **overrides):
+    entries = CLASSES[name][2]()
+    entries.update(overrides)
+    attrs = attrs_of(**entries)
+    return getattr(m, name)("op", attrs), attrs
+
+
+def scalar(attrs, key):
+    getter = {DT.ZIL_DATATYPE_INT_32: "get_int32", DT.ZIL_DATATYPE_UINT_32: "get_uint32",
+              DT.ZIL_DATATYPE_UINT_8: "get_uint8", DT.ZIL_DATATYPE_BOOL_8: "get_bool",
+              DT.ZIL_DATATYPE_STRING: "get_string"}[attrs.get_data_type(key)]
+    return getattr(attrs, getter)(key)
+
+
+def usage_of(attrs, key):
+    if attrs.is_core_attr(key):
+        return USAGE.IR_ATTR_USAGE_CORE
+    if attrs.is_legacy_attr(key):
+        return USAGE.IR_ATTR_USAGE_LEGACY
+    return USAGE.IR_ATTR_USAGE_SUPPLEMENTAL if attrs.is_suppl_attr(key) else None
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+def test_class_constructs_over_the_callers_map(name):
+    op_type, doc, _, _ = CLASSES[name]
+    cls = getattr(m, name)
+    assert tuple(base.__name__ for base in cls.__bases__) == ("IrOp",)
+    assert (cls.__doc__, cls.__name__) == (doc, name)
+    op, attrs = make(name)
+    assert (op.name, op.type) == ("op", op_type)
+    assert op.attrs is attrs and not op.is_canonicalized()
+    assert error(TypeError, lambda: cls("op", None)) == (
+        f"{name}: The attributes of op op must be an IrAttributes object, not None")
+    for args in (("op",), (3, m.IrAttributes()), ("op", {})):
+        with pytest.raises(TypeError):
+            cls(*args)
+
+
+@pytest.mark.parametrize("name, key", [(n, k) for n, row in CLASSES.items() for k in row[3]])
+def test_missing_required_attribute(name, key):
+    entries = CLASSES[name][2]()
+    del entries[key]
+    attrs = attrs_of(**entries)
+    assert error(RuntimeError, lambda: getattr(m, name)("op", attrs)) == (
+        f"assertAttrExists: Attribute: {key} not present.")
+
+
+@pytest.mark.parametrize("name, key, data_type, value, usage", DEFAULTS)
+def test_defaults_land_in_the_callers_map_and_present_values_stay(name, key, data_type, value,
+                                                                   usage):
+    _, attrs = make(name)
+    assert attrs.get_data_type(key) == data_type and scalar(attrs, key) == value
+    assert usage_of(attrs, key) == usage
+    _, attrs = make(name, **{key: ("String", "kept")})  # a present value of any type is kept
+    assert attrs.get_string(key) == "kept"
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+def test_every_property_is_in_the_table_in_order(name):
+    own = [key for key, value in vars(getattr(m, name)).items() if isinstance(value, property)]
+    assert own == [row[0] for row in PROPERTIES[name]]
+
+
+def assert_same(value, expected):
+    assert type(value) is type(expected)
+    if isinstance(expected, np.ndarray):
+        assert value.dtype == expected.dtype and value.shape == expected.shape
+        np.testing.assert_array_equal(value, expected)
+    else:
+        assert value == expected
+
+
+@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+def test_property_read_write_read_back(name, row):
+    op, attrs = make(name)
+    key, value = row[0], row[1]
+    if value is None:
+        assert error(RuntimeError, lambda: getattr(op, key)) == (
+            f"assertAttrExists: Attribute: {key} not present.")
+    else:
+        assert_same(getattr(op, key), value)
+    if len(row) == 2:
+        before = attrs.get_data_type(key)
+        with pytest.raises(AttributeError):
+            setattr(op, key, value)
+        assert attrs.get_data_type(key) == before
+        return
+    new_value, stored = row[2], row[3]
+    usage = row[4] if len(row) > 4 else USAGE.IR_ATTR_USAGE_CORE
+    if isinstance(value, int):
+        op.set_canonicalized(True)  # index properties read back in their canonical form
+    setattr(op, key, new_value)
+    assert attrs.get_data_type(key) == stored and usage_of(attrs, key) == usage
+    expected = new_value
+    if isinstance(new_value, m.IrStaticTensor):
+        assert attrs.get_static_tensor(key) is new_value  # stored as it is, not copied
+        expected = new_value.get_data()
+    elif isinstance(new_value, list):
+        tensor = attrs.get_static_tensor(key)
+        assert (tensor.name(), tensor.dims()) == (key, [len(new_value)])
+        expected = array(new_value, np.uint32)
+    assert_same(getattr(op, key), expected)
+
+
+def test_index_properties_before_canonicalisation():
+    op, attrs = make("UnpackOp")
+    op.num = 3  # UINT_32 with legacy usage while the op still expects INT_32
+    assert attrs.is_legacy_attr("num")
+    text = ("getAttr: Invalid requested type: ZIL_DATATYPE_INT_32 for attr: num with type: "
+            "ZIL_DATATYPE_UINT_32")
+    assert error(RuntimeError, lambda: op.num) == text
+    assert error(RuntimeError, lambda: op.canonicalize_op(1)) == text  # the op's own read
+    op.set_canonicalized(True)
+    assert op.num == 3
+    for bad in (-1, 2 ** 32, 3.0):
+        with pytest.raises(TypeError):
+            op.axis = bad
+
+
+def test_split_index_and_masks_are_read_only_and_array_setters_cast():
+    op, attrs = make("SqueezeOp")
+    op.axes = [1, 2, 3]
+    assert attrs.get_static_tensor("axes").dims() == [3]
+    op.axes = np.array([1.7])
+    np.testing.assert_array_equal(op.axes, array([1], np.uint32))
+    assert error(ValueError, lambda: setattr(op, "axes", 5)) == (
+        "IrStaticTensor: IrStaticTensor (axes) must specify correct dims!")
