@@ -5,6 +5,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/layout/LayoutOpSupport.hpp"
 
 namespace modeltools::ops {
 
@@ -22,21 +23,6 @@ std::vector<uint32_t> splitInputDims(const IrOp& op, int64_t axis, const char* m
                                       " is out of range for rank ", dims.size(), ".");
   }
   return dims;
-}
-
-// "axis" of a Pack or Unpack op resolved by rule (the value as read, input 0's rank) -> the
-// axis, or -1 when out of range; written back as UINT_32.
-template <typename Resolve>
-uint32_t resolveStackAxis(IrOp& op, const char* prefix, Resolve resolve) {
-  const char* method = "canonicalizeOp";
-  const int32_t axis = op.getAttrs()->getAttr<int32_t>(SplitOp::kAxis);
-  const int64_t rank = requireInputs(op, 1, method)[0]->shape().rank();
-  const int64_t resolved = resolve(static_cast<int64_t>(axis), rank);
-  if (resolved < 0) {
-    throwError<std::invalid_argument>(method, prefix, op.getName(), " axis = ", axis,
-                                      ", is incorrect for rank ", rank, ".");
-  }
-  return static_cast<uint32_t>(resolved);
 }
 
 }  // namespace
@@ -140,11 +126,15 @@ std::vector<uint32_t> SplitOp::convert_sizes_to_indices(const std::vector<uint32
 void PackOp::checkAttributes(IrAttributes& attrs) { attrs.assertAttrExists(kAxis); }
 
 void PackOp::canonicalizeOp(uint32_t numOutputs) {
-  const uint32_t axis = resolveStackAxis(*this, "PackOp ", [](int64_t a, int64_t rank) {
-    if (a < 0) return a + rank < 0 ? -1 : a + rank + 1;
-    return a > rank ? -1 : a;
-  });
-  getAttrs()->add<uint32_t>(kAxis, axis);
+  // Negative values count from rank + 1, but -rank is the lowest accepted (it becomes 1).
+  const char* method = "canonicalizeOp";
+  const int32_t axis = getAttrs()->getAttr<int32_t>(kAxis);
+  const uint32_t rank = requireInputs(*this, 1, method)[0]->shape().rank();
+  const int64_t resolved = axis < 0 ? static_cast<int64_t>(axis) + rank + 1 : axis;
+  if ((axis < 0 && resolved < 1) || resolved > rank) {
+    throwIncorrectAxis(method, "PackOp ", *this, " axis = ", axis, rank);
+  }
+  getAttrs()->add<uint32_t>(kAxis, static_cast<uint32_t>(resolved));
   IrOp::canonicalizeOp(numOutputs);
 }
 
@@ -154,8 +144,8 @@ std::vector<std::vector<uint32_t>> PackOp::inferOutputShapes(const AxisOrderPtr&
   const auto shapes = requireInputShapes(*this, 1, method);
   std::vector<uint32_t> dims = shapes[0];
   if (axis > dims.size()) {
-    throwError<std::invalid_argument>(method, "PackOp ", getName(), " axis = ", axis,
-                                      ", is incorrect for rank ", dims.size(), ".");
+    throwIncorrectAxis(method, "PackOp ", *this, " axis = ", axis,
+                       static_cast<uint32_t>(dims.size()));
   }
   dims.insert(dims.begin() + axis, static_cast<uint32_t>(shapes.size()));
   return {dims};
@@ -172,10 +162,7 @@ void UnpackOp::canonicalizeOp(uint32_t numOutputs) {
   IrAttributes& attrs = *getAttrs();
   attrs.getAttr<int32_t>(kAxis);  // "axis" is read before "num"
   const int32_t num = attrs.getAttr<int32_t>(kNum);
-  const uint32_t axis = resolveStackAxis(*this, "UnpackOp ", [](int64_t a, int64_t rank) {
-    if (a < 0) return a + rank < 0 ? -1 : a + rank;
-    return a >= rank ? -1 : a;
-  });
+  const uint32_t axis = resolveAxisBelowRank(*this, kAxis, "UnpackOp ", " axis = ");
   const uint32_t extent = getInputs()[0]->dims()[axis];
   attrs.add<uint32_t>(kAxis, axis);
   attrs.add<uint32_t>(kNum, num == 0 ? extent : static_cast<uint32_t>(num));
@@ -187,8 +174,8 @@ std::vector<std::vector<uint32_t>> UnpackOp::inferOutputShapes(const AxisOrderPt
   const uint32_t axis = getAttrs()->getAttr<uint32_t>(kAxis);
   std::vector<uint32_t> dims = requireInputShapes(*this, 1, method)[0];
   if (axis >= dims.size()) {
-    throwError<std::invalid_argument>(method, "UnpackOp ", getName(), " axis = ", axis,
-                                      ", is incorrect for rank ", dims.size(), ".");
+    throwIncorrectAxis(method, "UnpackOp ", *this, " axis = ", axis,
+                       static_cast<uint32_t>(dims.size()));
   }
   const uint32_t count = dims[axis];
   dims.erase(dims.begin() + axis);

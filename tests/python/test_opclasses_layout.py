@@ -30,7 +30,35 @@ CLASSES = {
                lambda: dict(multiples=u32("multiples", [2, 1])), ["multiples"]),
     "UnpackOp": ("UnPack", "Class for representing an UnpackOp",
                  lambda: dict(axis=("Int32", 0)), ["axis"]),
+    "ArgOp": ("Arg", "Class for representing a ArgOp",
+              lambda: dict(arg_type=("String", "Argmax"), axis=("Int32", -1)),
+              ["arg_type", "axis"]),
+    "BatchToSpaceOp": ("BatchToSpace", "Class for representing a BatchToSpaceOp",
+                       lambda: dict(block_size=u32("block_size", [2, 2])), ["block_size"]),
+    "BufferOp": ("Buffer", "Class for representing a BufferOp",
+                 lambda: dict(buffer_size=("Uint32", 5), buffer_dim=("Uint32", 1)),
+                 ["buffer_size", "buffer_dim"]),
+    "ChannelShuffleOp": ("ChannelShuffle", "Class for representing a ChannelShuffleOp",
+                         lambda: dict(num_groups=("Uint32", 2)), ["num_groups"]),
+    "CreateSparseOp": ("CreateSparse", "Class for representing a CreateSparseOp", lambda: {},
+                       []),
+    "CumSumOp": ("CumulativeSum", "Class for representing a CumSumOp", lambda: {}, []),
+    "DepthToSpaceOp": ("DepthToSpace", "Class for representing a DepthToSpaceOp",
+                       lambda: dict(block_size=u32("block_size", [2, 2])), ["block_size"]),
+    "GatherOp": ("Gather", "Class for representing a GatherOp", lambda: dict(axis=("Int32", 0)),
+                 ["axis"]),
+    "GatherElementsOp": ("GatherElements", "Class for representing a GatherElementsOp",
+                         lambda: dict(axis=("Int32", 0)), ["axis"]),
+    "GatherNDOp": ("GatherNd", "Class for representing a GatherNDOp", lambda: {}, []),
+    "GetSparseIndicesOp": ("GetSparseIndices", "Class for representing a GetSparseIndicesOp",
+                           lambda: dict(num_specified_elements=("Uint32", 7)),
+                           ["num_specified_elements"]),
+    "GetSparseValuesOp": ("GetSparseValues", "Class for representing a GetSparseValuesOp",
+                          lambda: dict(num_specified_elements=("Uint32", 7)),
+                          ["num_specified_elements"]),
 }
+BOOL = DT.ZIL_DATATYPE_BOOL_8
+U32 = DT.ZIL_DATATYPE_UINT_32
 
 # Per class, its properties in attachment order: (name, value on the minimal op) for a read-only
 # property, (name, value, new value, stored data type[, usage]) for a read-write one; a value of
@@ -49,6 +77,23 @@ PROPERTIES = {
     "TileOp": [("multiples", array([2, 1], np.uint32), [3, 4], DT.ZIL_DATATYPE_UINT_32)],
     "UnpackOp": [("axis", 0, 1, DT.ZIL_DATATYPE_UINT_32),
                  ("num", 0, 3, DT.ZIL_DATATYPE_UINT_32, USAGE.IR_ATTR_USAGE_LEGACY)],
+    "ArgOp": [("arg_type", "Argmax"), ("axis", -1, 2, U32), ("keep_dims", False)],
+    "BatchToSpaceOp": [("block_size", array([2, 2], np.uint32), array([3, 3], np.uint32), U32),
+                       ("crops", array([[0, 0], [0, 0]], np.uint32),
+                        array([[1, 0], [0, 1]], np.uint32), U32)],
+    "BufferOp": [("buffer_size", 5), ("buffer_dim", 1, 3, U32), ("buffer_padding", 0),
+                 ("stride", 1), ("mode", 0)],
+    "ChannelShuffleOp": [("num_groups", 2), ("axis", -1, 2, U32)],
+    "CreateSparseOp": [],
+    "CumSumOp": [("axis", None, 2, U32), ("exclusive", False, True, BOOL),
+                 ("reverse", False, True, BOOL)],
+    "DepthToSpaceOp": [("block_size", array([2, 2], np.uint32), [3, 3], U32),
+                       ("mode", 0, 1, U32)],
+    "GatherOp": [("axis", 0, -2, DT.ZIL_DATATYPE_INT_32)],
+    "GatherElementsOp": [("axis", 0, -1, DT.ZIL_DATATYPE_INT_32)],  # read before canonicalising
+    "GatherNDOp": [("batch_dims", 0)],
+    "GetSparseIndicesOp": [("num_specified_elements", 7)],
+    "GetSparseValuesOp": [("num_specified_elements", 7)],
 }
 ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
@@ -59,6 +104,15 @@ DEFAULTS = [
     ("StridedSliceOp", "shrink_axes", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
     ("StridedSliceOp", "new_axes_mask", DT.ZIL_DATATYPE_UINT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
     ("UnpackOp", "num", DT.ZIL_DATATYPE_INT_32, 0, USAGE.IR_ATTR_USAGE_LEGACY),
+    ("ArgOp", "keep_dims", BOOL, False, USAGE.IR_ATTR_USAGE_CORE),
+    ("BufferOp", "stride", U32, 1, USAGE.IR_ATTR_USAGE_CORE),
+    ("BufferOp", "buffer_padding", U32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("BufferOp", "mode", U32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("ChannelShuffleOp", "axis", DT.ZIL_DATATYPE_INT_32, -1, USAGE.IR_ATTR_USAGE_CORE),
+    ("CumSumOp", "exclusive", BOOL, False, USAGE.IR_ATTR_USAGE_CORE),
+    ("CumSumOp", "reverse", BOOL, False, USAGE.IR_ATTR_USAGE_CORE),
+    ("DepthToSpaceOp", "mode", U32, 0, USAGE.IR_ATTR_USAGE_CORE),
+    ("GatherNDOp", "batch_dims", DT.ZIL_DATATYPE_INT_32, 0, USAGE.IR_ATTR_USAGE_CORE),
 ]
 
 
@@ -151,7 +205,7 @@ def test_property_read_write_read_back(name, row):
         return
     new_value, stored = row[2], row[3]
     usage = row[4] if len(row) > 4 else USAGE.IR_ATTR_USAGE_CORE
-    if isinstance(value, int):
+    if stored == U32 and type(value) is int:
         op.set_canonicalized(True)  # index properties read back in their canonical form
     setattr(op, key, new_value)
     assert attrs.get_data_type(key) == stored and usage_of(attrs, key) == usage
@@ -189,3 +243,21 @@ def test_split_index_and_masks_are_read_only_and_array_setters_cast():
     np.testing.assert_array_equal(op.axes, array([1], np.uint32))
     assert error(ValueError, lambda: setattr(op, "axes", 5)) == (
         "IrStaticTensor: IrStaticTensor (axes) must specify correct dims!")
+
+
+def test_gather_axis_properties_and_the_canonicalised_flag():
+    # GatherOp.axis is a plain INT_32 property whatever the flag.
+    op, attrs = make("GatherOp", axis=("Int32", -2))
+    assert op.axis == -2
+    op.set_canonicalized(True)
+    op.axis = -1
+    assert op.axis == -1 and attrs.get_data_type("axis") == DT.ZIL_DATATYPE_INT_32
+    # GatherElementsOp.axis reads UINT_32 once canonicalised, but its setter writes INT_32.
+    op, attrs = make("GatherElementsOp")
+    op.set_canonicalized(True)
+    op.axis = 1
+    assert error(RuntimeError, lambda: op.axis) == (
+        "getAttr: Invalid requested type: ZIL_DATATYPE_UINT_32 for attr: axis with type: "
+        "ZIL_DATATYPE_INT_32")
+    op.set_canonicalized(False)
+    assert op.axis == 1

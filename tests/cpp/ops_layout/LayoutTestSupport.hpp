@@ -25,31 +25,36 @@ using modeltools::ops::IrOp;
 struct TypeCase {
   std::string type;
   std::type_index cls;
-  // The op's attributes (those the (name, attributes) constructor requires, at the least).
-  std::function<std::shared_ptr<IrAttributes>()> attributes;
+  // The op named "op", made by its (name, attributes) constructor.
+  std::function<std::shared_ptr<IrOp>()> build;
   std::vector<Dims> inputs;
   uint32_t outputs;
   // The runtime op type and parameter names (ordered by name) of its translation.
   std::string zilType;
   std::vector<std::string> params;
+  // What the factory is given, and the attribute names it leaves (none: the factory of most
+  // classes checks and defaults nothing).
+  std::function<void(IrAttributes&)> factoryFill = [](IrAttributes&) {};
+  std::vector<std::string> factoryKeys = {};
 };
 
-// The registry builds each type by name as its class, linked to the tensors, with no default.
+// The registry builds each type by name as its class, linked to the tensors.
 inline void expectRegistryBuilds(const TypeCase& row) {
   auto in = tensor("in", {2});
   auto out = tensor("out", {2});
-  auto op = modeltools::ops::TranslationRegistry::getInstance().applyMethod(row.type, "n", attrs(),
-                                                                            {in}, {out});
+  auto map = attrs();
+  row.factoryFill(*map);
+  auto op = modeltools::ops::TranslationRegistry::getInstance().applyMethod(
+      row.type, "n", std::move(map), {in}, {out});
   ASSERT_NE(op, nullptr) << row.type;
   EXPECT_EQ(std::type_index(typeid(*op)), row.cls) << row.type;
   EXPECT_EQ(op->getType(), row.type);
   EXPECT_EQ(op->getInputs(), TensorList{in});
   EXPECT_EQ(op->getOutputs(), TensorList{out});
-  EXPECT_TRUE(op->getAttrs()->empty()) << row.type << " writes no default through the factory";
+  EXPECT_EQ(op->getAttrs()->listNames(), row.factoryKeys) << row.type;
 }
 
-// A graph of the op, built as its class by the registry over inputs in0, in1, ...; returns the
-// op's translated record.
+// A graph of the op over inputs in0, in1, ...; returns the op's translated record.
 inline const Zil_OpConfig_t* translate(IrGraph& graph, const TypeCase& row) {
   std::vector<std::string> inputNames;
   for (size_t i = 0; i < row.inputs.size(); ++i) {
@@ -60,9 +65,7 @@ inline const Zil_OpConfig_t* translate(IrGraph& graph, const TypeCase& row) {
   }
   std::vector<std::string> outputNames;
   for (uint32_t i = 0; i < row.outputs; ++i) outputNames.push_back("out" + std::to_string(i));
-  auto op = modeltools::ops::TranslationRegistry::getInstance().applyMethod(
-      row.type, "op", row.attributes(), {}, {});
-  graph.addOp(op, inputNames, outputNames);
+  graph.addOp(row.build(), inputNames, outputNames);
   return graph.getZilOp("op");
 }
 
@@ -72,10 +75,29 @@ inline std::vector<std::string> paramNames(const Zil_OpConfig_t* config) {
   return names;
 }
 
-inline std::shared_ptr<IrAttributes> withInt32(std::shared_ptr<IrAttributes> map,
-                                               const std::string& key, int32_t value) {
-  map->add<int32_t>(key, value);
-  return map;
+// The op of class Op named "op" over an attribute map of the given entries.
+template <class Op>
+std::function<std::shared_ptr<IrOp>()> build(std::function<void(IrAttributes&)> fill) {
+  return [fill] {
+    auto map = attrs();
+    fill(*map);
+    return std::make_shared<Op>("op", map);
+  };
+}
+
+// Every table row passes both checks.
+inline void expectRegistryAndTranslation(const std::vector<TypeCase>& rows) {
+  for (const auto& row : rows) {
+    expectRegistryBuilds(row);
+    IrGraph graph("g");
+    const Zil_OpConfig_t* config = translate(graph, row);
+    ASSERT_NE(config, nullptr) << row.type;
+    EXPECT_STREQ(config->opType, row.zilType.c_str());
+    EXPECT_STREQ(config->name, "op");
+    EXPECT_EQ(config->numInputs, row.inputs.size()) << row.type;
+    EXPECT_EQ(config->numOutputs, row.outputs) << row.type;
+    EXPECT_EQ(paramNames(config), row.params) << row.type;
+  }
 }
 
 }  // namespace layout_test

@@ -11,101 +11,73 @@ namespace {
 
 using namespace modeltools::ops;
 
-std::vector<TypeCase> shapeCases() {
-  return {
-      {"Squeeze", typeid(SqueezeOp), [] { return attrs(); }, {{1, 3}}, 1, "Squeeze", {}},
+TEST(ShapeOps, TheRegistryCreatesEachTypeByNameAndAGraphOfEachTranslates) {
+  expectRegistryAndTranslation({
+      {"Squeeze",
+       typeid(SqueezeOp),
+       build<SqueezeOp>([](IrAttributes&) {}),
+       {{1, 3}},
+       1,
+       "Squeeze",
+       {}},
       {"ExpandDims",
        typeid(ExpandDimsOp),
-       [] {
-         auto map = attrs();
-         map->add("axes", int32Tensor("axes", {0}));
-         return map;
-       },
+       build<ExpandDimsOp>([](IrAttributes& map) { map.add("axes", int32Tensor("axes", {0})); }),
        {{3}},
        1,
        "ExpandDims",
        {"axes"}},
       {"Split",
        typeid(SplitOp),
-       [] {
-         auto map = withInt32(attrs(), "axis", 0);
-         map->add("split_index", uint32Tensor("split_index", {}, {0}));
-         return map;
-       },
+       build<SplitOp>([](IrAttributes& map) {
+         map.add<int32_t>("axis", 0);
+         map.add("split_index", uint32Tensor("split_index", {}, {0}));
+       }),
        {{4, 2}},
        2,
        "Split",
        {"axis", "split_index"}},
       {"Pack",
        typeid(PackOp),
-       [] { return withInt32(attrs(), "axis", 0); },
+       build<PackOp>([](IrAttributes& map) { map.add<int32_t>("axis", 0); }),
        {{2}, {2}},
        1,
        "Pack",
        {"axis"}},
       {"UnPack",
        typeid(UnpackOp),
-       [] {
-         auto map = withInt32(attrs(), "axis", 0);
-         UnpackOp::checkAttributes(*map);  // the factory writes no "num"
-         return map;
-       },
+       build<UnpackOp>([](IrAttributes& map) { map.add<int32_t>("axis", 0); }),
        {{2, 3}},
        2,
        "UnPack",
        {"axis", "num"}},
       {"StridedSlice",
        typeid(StridedSliceOp),
-       [] {
-         auto map = attrs();
-         map->add("ranges", int32Tensor("ranges", {0, 2, 1}, {1, 3}));
-         StridedSliceOp::checkAttributes(*map);
-         return map;
-       },
+       build<StridedSliceOp>([](IrAttributes& map) {
+         map.add("ranges", int32Tensor("ranges", {0, 2, 1}, {1, 3}));
+       }),
        {{4}},
        1,
        "StridedSlice",
        {"begin_mask", "end_mask", "new_axes_mask", "ranges", "shrink_axes"}},
       {"Tile",
        typeid(TileOp),
-       [] {
-         auto map = attrs();
-         map->add("multiples", uint32Tensor("multiples", {2}));
-         return map;
-       },
+       build<TileOp>(
+           [](IrAttributes& map) { map.add("multiples", uint32Tensor("multiples", {2})); }),
        {{3}},
        1,
        "Tile",
        {"multiples"}},
       {"Expand",
        typeid(ExpandOp),
-       [] {
-         auto map = attrs();
-         map->add("shape", int32Tensor("shape", {2, 3}));
-         return map;
-       },
+       build<ExpandOp>([](IrAttributes& map) {
+         map.add("shape", int32Tensor("shape", {2, 3}));
+       }),
        {{3}},
        1,
        "Expand",
        {"shape"}},
-  };
-}
-
-TEST(ShapeOps, TheRegistryCreatesEachTypeByName) {
-  for (const auto& row : shapeCases()) expectRegistryBuilds(row);
-}
-
-TEST(ShapeOps, AGraphOfEachOpTranslates) {
-  for (const auto& row : shapeCases()) {
-    IrGraph graph("g");
-    const Zil_OpConfig_t* config = translate(graph, row);
-    ASSERT_NE(config, nullptr) << row.type;
-    EXPECT_STREQ(config->opType, row.zilType.c_str());
-    EXPECT_STREQ(config->name, "op");
-    EXPECT_EQ(config->numInputs, row.inputs.size()) << row.type;
-    EXPECT_EQ(config->numOutputs, row.outputs) << row.type;
-    EXPECT_EQ(paramNames(config), row.params) << row.type;
-  }
+  });
 }
 
 TEST(ShapeOps, StaticShapeFormsRefuseDynamicInputs) {
@@ -135,7 +107,8 @@ TEST(ShapeOps, StaticShapeFormsRefuseDynamicInputs) {
 }
 
 TEST(ShapeOps, SplitResizesOnlyWhileItsAxisStillAddsUp) {
-  auto map = withInt32(attrs(), "axis", 1);
+  auto map = attrs();
+  map->add<int32_t>("axis", 1);
   map->add("split_index", uint32Tensor("split_index", {}, {0}));
   auto in = tensor("in", {2, 12});
   auto a = tensor("a", {2, 6});
@@ -154,7 +127,8 @@ TEST(ShapeOps, SplitResizesOnlyWhileItsAxisStillAddsUp) {
 }
 
 TEST(ShapeOps, OpsWithoutInputsAreRefused) {
-  auto map = withInt32(attrs(), "axis", 0);
+  auto map = attrs();
+  map->add<int32_t>("axis", 0);
   PackOp pack("p", map);
   EXPECT_EQ(errorText<std::invalid_argument>([&] { pack.canonicalizeOp(1); }),
             "canonicalizeOp: Op p of type Pack needs at least 1 input, but has 0.");
