@@ -261,3 +261,31 @@ def test_gather_axis_properties_and_the_canonicalised_flag():
         "ZIL_DATATYPE_INT_32")
     op.set_canonicalized(False)
     assert op.axis == 1
+
+
+# Each class stands in the module right after the last module constant of its own run.
+@pytest.mark.parametrize("name, last", [
+    ("ArgOp", "ZIL_OP_ARGMIN_PARAM_KEEP_DIMS"),
+    ("BatchToSpaceOp", "ZIL_OP_BATCH_TO_SPACE_PARAM_CROPS"),
+    ("BufferOp", "ZIL_OP_BUFFER_MODE_NON_BLOCKING_RIGHT"),
+    ("ChannelShuffleOp", "ZIL_OP_CHANNEL_SHUFFLE_PARAM_AXIS"),
+    ("CreateSparseOp", "ZIL_OP_CREATE_SPARSE"),
+    ("CumSumOp", "ZIL_OP_CUMULATIVE_SUM_PARAM_REVERSE"),
+    ("DepthToSpaceOp", "ZIL_OP_DEPTH_TO_SPACE_MODE_CRD"),
+    ("ExpandOp", "IR_OP_EXPAND_PARAM_SHAPE"),
+    ("ExpandDimsOp", "ZIL_OP_EXPAND_DIMS_PARAM_AXES"),
+    ("GatherOp", "ZIL_OP_GATHER_PARAM_AXIS"),
+    ("GatherElementsOp", "ZIL_OP_GATHER_ELEMENTS_PARAM_AXIS"),
+    ("GatherNDOp", "ZIL_OP_GATHER_ND_PARAM_BATCH_DIMS"),
+    ("GetSparseIndicesOp", "IR_OP_GET_SPARSE_INDICES_PARAM_NUM_SPECIFIED_ELEMENTS"),
+    ("GetSparseValuesOp", "IR_OP_GET_SPARSE_VALUES_PARAM_NUM_SPECIFIED_ELEMENTS"),
+    ("PackOp", "ZIL_OP_PACK_PARAM_AXIS"),
+    ("SplitOp", "ZIL_OP_SPLIT_PARAM_SPLIT_INDEX"),
+    ("SqueezeOp", "ZIL_OP_SQUEEZE_PARAM_AXES"),
+    ("StridedSliceOp", "ZIL_OP_STRIDED_SLICE_PARAM_NEW_AXES_MASK"),
+    ("TileOp", "ZIL_OP_TILE_PARAM_MULTIPLES"),
+    ("UnpackOp", "IR_OP_UN_PACK_PARAM_NUM"),
+])
+def test_classes_stand_after_their_constants(name, last):
+    order = list(vars(m))
+    assert order[order.index(name) - 1] == last
