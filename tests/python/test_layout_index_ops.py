@@ -60,8 +60,12 @@ def test_gather_elements_takes_the_indices_shape(axis, data, indices, stored):
 ])
 def test_gather_nd_shapes(batch_dims, data, indices, dims, stored):
     op = gather_nd(batch_dims)
-    assert out_dims(op, [data, indices]) == [dims]
+    graph, (shape,) = add_op(op, [data, indices])
+    assert shape.dims() == dims
     assert op.attrs.get_data_type("batch_dims") == U32 and op.batch_dims == stored
+    assert error(RuntimeError, lambda: op.canonicalize_op(1)) == (  # canonicalised once
+        "getAttr: Invalid requested type: ZIL_DATATYPE_INT_32 for attr: batch_dims with type: "
+        "ZIL_DATATYPE_UINT_32")
 
 
 @pytest.mark.parametrize("op, inputs, exc, text", [

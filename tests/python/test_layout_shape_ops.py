@@ -226,8 +226,9 @@ def test_uncanonicalised_axes_written_by_setters_are_checked_before_use():
     assert error(ValueError, lambda: op.infer_output_shapes(ORDER, 2)) == (
         "inferOutputShapes: SplitOp sp axis 2 is out of range for rank 2.")
     # Inference before canonicalisation meets the INT_32 form.
-    assert error(RuntimeError, lambda: pack(0).infer_output_shapes(ORDER, 1)).startswith(
-        "getAttr: Invalid requested type: ZIL_DATATYPE_UINT_32 for attr: axis")
+    assert error(RuntimeError, lambda: pack(0).infer_output_shapes(ORDER, 1)) == (
+        "getAttr: Invalid requested type: ZIL_DATATYPE_UINT_32 for attr: axis with type: "
+        "ZIL_DATATYPE_INT_32")
 
 
 # ---- StridedSlice ----
