@@ -108,17 +108,20 @@ LSTM_WEIGHTS = [[32, 16], [32, 16], [32, 16], [32, 8]]  # inputs 1 to 4: C = 32,
 
 
 @pytest.mark.parametrize("order", [m.IrAxisOrder, m.OnnxAxisOrder])
+@pytest.mark.parametrize("direction", [m.ZIL_OP_LSTM_DIRECTION_FORWARD,
+                                       m.ZIL_OP_LSTM_DIRECTION_REVERSE])
 @pytest.mark.parametrize("input_dims, time_major, expected", [
     ([4, 16], True, [[4, 8], [4, 32], [4, 8]]),
     ([4, 16], False, [[4, 8], [4, 32], [4, 8]]),
     ([10, 4, 16], True, [[10, 4, 8], [4, 32], [4, 8]]),
     ([10, 4, 16], False, [[10, 4, 8], [10, 32], [10, 8]]),
 ])
-def test_lstm_shapes(order, input_dims, time_major, expected):
+def test_lstm_shapes(order, direction, input_dims, time_major, expected):
     graph = m.IrGraph("g", order())
     # With and without initial states: inputs 10 and 11 do not change the shapes.
     for extra in ([], [[32]] * 5 + [[4, 8], [4, 32]]):
-        op, _ = recurrent("LstmOp", f"lstm{len(extra)}", time_major=("Bool", time_major))
+        op, _ = recurrent("LstmOp", f"lstm{len(extra)}", time_major=("Bool", time_major),
+                          direction=("Uint32", direction))
         outputs = [f"{op.name}_out{i}" for i in range(3)]
         inputs = [input_dims] + LSTM_WEIGHTS + extra
         assert add_recurrent(graph, op, inputs, outputs) == expected
@@ -138,6 +141,8 @@ def test_rolled_lstm_shapes_follow_the_axis_order(order, input_dims, projection,
 
 
 @pytest.mark.parametrize("order", [m.IrAxisOrder, m.OnnxAxisOrder])
+@pytest.mark.parametrize("direction", [m.ZIL_OP_GRU_DIRECTION_FORWARD,
+                                       m.ZIL_OP_GRU_DIRECTION_REVERSE])
 @pytest.mark.parametrize("class_name, time_major, outputs, expected", [
     ("GruOp", True, 2, [[10, 4, 16], [1, 4, 16]]),
     ("GruOp", False, 2, [[10, 4, 16], [1, 10, 16]]),
@@ -145,11 +150,15 @@ def test_rolled_lstm_shapes_follow_the_axis_order(order, input_dims, projection,
     ("MergedWeightsGruOp", True, 2, [[10, 4, 16], [1, 4, 16]]),
     ("MergedWeightsGruOp", False, 2, [[10, 4, 16], [1, 10, 16]]),
 ])
-def test_gru_shapes(order, class_name, time_major, outputs, expected):
-    op, _ = recurrent(class_name, "gru", 16, time_major=("Bool", time_major))
-    names = [f"out{i}" for i in range(outputs)]
-    inputs = [[10, 4, 8]] + [[16, 8]] * 3 + [[16, 16]] * 3
-    assert add_recurrent(m.IrGraph("g", order()), op, inputs, names) == expected
+def test_gru_shapes(order, direction, class_name, time_major, outputs, expected):
+    graph = m.IrGraph("g", order())
+    # With and without the initial state (input 13): the shapes do not change.
+    for extra in ([], [[16]] * 6 + [[1, 4, 16]]):
+        op, _ = recurrent(class_name, f"gru{len(extra)}", 16, time_major=("Bool", time_major),
+                          direction=("Uint32", direction))
+        names = [f"{op.name}_out{i}" for i in range(outputs)]
+        inputs = [[10, 4, 8]] + [[16, 8]] * 3 + [[16, 16]] * 3 + extra
+        assert add_recurrent(graph, op, inputs, names) == expected
 
 
 def test_gru_always_infers_both_shapes():
@@ -388,8 +397,9 @@ def gru_network(time_major):
     return graph
 
 
-def test_lstm_network_translates_and_validates():
-    graph = lstm_network()
+@pytest.mark.parametrize("direction", [0, 1])
+def test_lstm_network_translates_and_validates(direction):
+    graph = lstm_network(direction)
     assert [graph.get_tensor(n).dims() for n in ("y", "h", "c")] == [[5, 2, 16], [2, 32], [2, 16]]
     assert graph.validate_graph() is None
 
