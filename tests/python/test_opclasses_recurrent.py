@@ -416,3 +416,16 @@ def test_gru_network_translates_and_validates(time_major, state):
     graph = gru_network(time_major)
     assert graph.get_tensor("h").dims() == state
     assert graph.validate_graph() is None
+
+
+def test_variants_answer_their_base_class_accessors_only():
+    merged, attrs = recurrent("MergedWeightsGruOp")
+    rolled, _ = recurrent("RolledLstmOp")
+    assert isinstance(merged, m.GruOp) and isinstance(rolled, m.LstmOp)
+    m.GruOp.activation.fset(merged, "tanh")  # writes the variant's own map
+    assert stored(attrs, "activation") == (DT.ZIL_DATATYPE_STRING, "tanh", LEGACY)
+    assert m.LstmOp.x_static_name.fget(rolled) == ""
+    with pytest.raises(TypeError):
+        m.GruOp.direction.fget(rolled)
+    with pytest.raises(TypeError):
+        m.LstmOp.direction.fget(merged)
