@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,6 +25,16 @@
 #include "ops/IrOp.hpp"
 
 namespace modeltools::ops {
+
+// ---- Bounds-checked reads ----
+
+// Entry index of a per-position table (the op's input shapes, a shape's extents, its tensors),
+// refusing an index past the end with std::out_of_range "vector".
+template <class T>
+const T& entryAt(const std::vector<T>& table, std::size_t index) {
+  if (index >= table.size()) throw std::out_of_range("vector");
+  return table[index];
+}
 
 // ---- Tensor-count guards ----
 

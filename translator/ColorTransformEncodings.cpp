@@ -1,6 +1,7 @@
 #include "translator/ColorTransformEncodings.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace modeltools::ops {
 
@@ -10,18 +11,25 @@ ColorTransformEncodingTable& colorTransformEncodingTable() {
 }
 
 void registerColorTransformEncodings() {
-  static constexpr std::array<std::array<uint8_t, 2>, 8> kPairs = {
+  static constexpr std::array<ColorTransformEncodingPair, 8> kPairs = {
       {{2, 1}, {3, 1}, {2, 0}, {3, 0}, {6, 1}, {6, 0}, {5, 1}, {5, 0}}};
   ColorTransformEncodingTable& table = colorTransformEncodingTable();
   for (const auto& pair : kPairs) {
-    if (table.supportedPairs.emplace(pair[0], pair[1]).second) table.pairConstants.push_back(pair);
+    if (table.supportedColorTransforms.insert(pair).second) {
+      table.colorTransformCodes.push_back(colorTransformCode(pair.first, pair.second));
+    }
   }
 }
 
+bool isSupportedColorTransform(uint8_t inputEncoding, uint8_t outputEncoding) {
+  return colorTransformEncodingTable().supportedColorTransforms.contains(
+      {inputEncoding, outputEncoding});
+}
+
 bool isRegisteredColorTransform(uint8_t inputEncoding, uint8_t outputEncoding) {
-  const auto& constants = colorTransformEncodingTable().pairConstants;
-  const std::array<uint8_t, 2> pair{inputEncoding, outputEncoding};
-  return std::find(constants.begin(), constants.end(), pair) != constants.end();
+  const auto& codes = colorTransformEncodingTable().colorTransformCodes;
+  return std::find(codes.begin(), codes.end(), colorTransformCode(inputEncoding, outputEncoding)) !=
+         codes.end();
 }
 
 }  // namespace modeltools::ops

@@ -61,7 +61,7 @@ std::vector<IrTensorShape> SqueezeOp::inferOutputTensorShapes(const AxisOrderPtr
   const uint32_t rank = shape.rank();
   std::set<uint32_t> listed;
   if (getAttrs()->has(kAxes)) {
-    for (uint32_t axis : readAllAttrWords<uint32_t>(*getAttrs(), kAxes, method)) {
+    for (uint32_t axis : readAllAttrWords<uint32_t>(*this, kAxes, method)) {
       listed.insert(axis);
     }
   } else {
@@ -108,7 +108,7 @@ std::vector<IrTensorShape> ExpandDimsOp::inferOutputTensorShapes(const AxisOrder
   const IrTensorShape& shape = requireInputs(*this, 1, method)[0]->shape();
   std::vector<uint32_t> dims = shape.dims();
   std::vector<bool> flags = shape.dynamicFlags();
-  const auto axes = readAllAttrWords<uint32_t>(*getAttrs(), kAxes, method);
+  const auto axes = readAllAttrWords<uint32_t>(*this, kAxes, method);
   for (size_t i = 0; i < axes.size(); ++i) {
     // Entries that were never canonicalised may point past the result (or be negative).
     if (axes[i] > dims.size()) {

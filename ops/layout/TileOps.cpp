@@ -60,7 +60,7 @@ std::vector<std::vector<uint32_t>> ExpandOp::inferOutputShapes(const AxisOrderPt
                                                                uint32_t) {
   const char* method = "inferOutputShapes";
   const std::vector<uint32_t> dims = requireInputShapes(*this, 1, method)[0];
-  const auto values = readAllAttrWords<int32_t>(*getAttrs(), kShape, method);
+  const auto values = readAllAttrWords<int32_t>(*this, kShape, method);
   std::vector<uint32_t> target;
   for (size_t i = 0; i < values.size(); ++i) {
     if (values[i] < 1) {

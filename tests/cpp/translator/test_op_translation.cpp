@@ -372,8 +372,10 @@ TEST(OpTranslation, ResizeRuleByRankInterpolationAndBackend) {
 TEST(OpTranslation, ColorTransformPairsFromTheRegisteredTable) {
   modeltools::ops::registerColorTransformEncodings();
   modeltools::ops::registerColorTransformEncodings();
-  EXPECT_EQ(modeltools::ops::colorTransformEncodingTable().pairConstants.size(), 8u);
-  EXPECT_EQ(modeltools::ops::colorTransformEncodingTable().supportedPairs.size(), 8u);
+  EXPECT_EQ(
+      modeltools::ops::colorTransformEncodingTable().colorTransformCodes,
+      (std::vector<uint16_t>{0x0102, 0x0103, 0x0002, 0x0003, 0x0106, 0x0006, 0x0105, 0x0005}));
+  EXPECT_EQ(modeltools::ops::colorTransformEncodingTable().supportedColorTransforms.size(), 8u);
 
   struct PairCase {
     uint8_t in, out;

@@ -1,0 +1,129 @@
+#include "ops/detection/PatchOps.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "ir/AxisOrder.hpp"
+#include "ir/IrTensor.hpp"
+#include "ops/OpRegistration.hpp"
+#include "ops/OpToolkit.hpp"
+
+namespace modeltools::ops {
+
+namespace {
+
+const OpRegistration extractGlimpseRegistration(ExtractGlimpseOp::kType, &ExtractGlimpseOp::create);
+const OpRegistration extractPatchesRegistration(ExtractPatchesOp::kType, &ExtractPatchesOp::create);
+
+// A single-precision value rounded toward zero to 64 bits; the low 32 bits.
+uint32_t truncated(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
+
+}  // namespace
+
+// ---- ExtractGlimpseOp ----
+
+void ExtractGlimpseOp::checkAttributes(IrAttributes& attrs) {
+  attrs.assertAttrExists(kSize);
+  attrs.addIfAbsent<bool>(kCentered, true);
+  attrs.addIfAbsent<bool>(kNormalized, true);
+  attrs.addIfAbsent<int32_t>(kNoise, 0);
+}
+
+std::vector<std::vector<uint32_t>> ExtractGlimpseOp::inferOutputShapes(
+    const AxisOrderPtr& axisOrder, uint32_t) {
+  const char* method = "inferOutputShapes";
+  const auto input = entryAt(getInputShapes(), 0);
+  if (input.size() != 4) {
+    throwError<std::runtime_error>(method, "ExtractGlimpse accepts only 4-D tensor input");
+  }
+  const auto image = axisOrder->extractSpatialDims(input);
+  const auto size = attrWordTensor(*getAttrs(), kSize, method);
+  const uint32_t height = readWord<uint32_t>(*size, 0);
+  const uint32_t width = readWord<uint32_t>(*size, 1);
+  return {axisOrder->formatNhwcDims(image[0], height, width, image[3])};
+}
+
+void ExtractGlimpseOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t) {
+  const auto fail = [this](const auto&... detail) {
+    throwError<std::runtime_error>("resizeOp", "ExtractGlimpse layer ", getName(), detail...);
+  };
+  const auto inputs = getInputs();
+  const auto outputs = getOutputs();
+  if (inputs.size() != 2) fail(" has incorrectly defined multiple inputs.");
+  if (outputs.size() != 1) fail(" has incorrectly defined multiple outputs.");
+  const auto& image = inputs[0]->dims();
+  const auto& offsets = inputs[1]->dims();
+  if (image.size() != 4) fail(" must take in a 4-dimensional input.");
+  if (offsets.size() != 2) {
+    fail(" must take as input offsets with rank of 2, instead received offsets with rank of ",
+         offsets.size());
+  }
+  if (offsets[0] != image[0] || offsets[1] != 2) {
+    fail(" received offsets dimensions of [", offsets[0], ", ", offsets[1],
+         "], expected dimensions is [", image[0], ", 2].");
+  }
+  const auto shapes = inferOutputShapes(axisOrder, 1);
+  outputs[0]->setShape(shapes[0]);
+}
+
+// ---- ExtractPatchesOp ----
+
+ExtractPatchesOp::ExtractPatchesOp(const std::string& name,
+                                   const std::shared_ptr<IrAttributes>& attrs,
+                                   const TensorList& inputs, const TensorList& outputs)
+    : OpClass(name, attrs) {
+  setInputTensors(inputs);
+  setOutputTensors(outputs);
+}
+
+void ExtractPatchesOp::checkAttributes(IrAttributes& attrs) {
+  attrs.assertAttrExists(kSize);
+  attrs.assertAttrExists(kStride);
+  attrs.assertAttrExists(kRate);
+  attrs.assertAttrExists(kPadding);
+}
+
+std::vector<std::vector<uint32_t>> ExtractPatchesOp::inferOutputShapes(
+    const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
+  const char* method = "inferOutputShapes";
+  const auto fail = [&](const auto&... detail) {
+    throwError<std::runtime_error>(method, "ExtractPatchesOp ", getName(), " error: ", detail...);
+  };
+  if (numOutputs != 1) fail("Expected ExtractPatchesOp with 1 output, got ", numOutputs, ".");
+  const auto shapes = getInputShapes();
+  if (shapes.size() != 1) fail("Expected ExtractPatchesOp with 1 input, got ", shapes.size(), ".");
+  if (shapes[0].size() != 4) {
+    fail("Expected ExtractPatchesOp with input rank 4, got ", shapes[0].size(), ".");
+  }
+  const auto image = axisOrder->extractSpatialDims(shapes[0]);
+  const IrAttributes& attrs = *getAttrs();
+  const auto size = readAttrWords<uint32_t>(attrs, kSize, method, 2, getName());
+  const auto stride = readAttrWords<uint32_t>(attrs, kStride, method, 2, getName());
+  const auto rate = readAttrWords<uint32_t>(attrs, kRate, method, 2, getName());
+  const bool same = attrs.getAttr<uint32_t>(kPadding) != 0;
+  if (stride[0] == 0 || stride[1] == 0) {
+    fail("Expected ExtractPatchesOp strides of at least 1, got [", stride[0], ", ", stride[1],
+         "].");
+  }
+  const uint32_t depth = size[0] * image[3] * size[1];
+  uint32_t counts[2];
+  for (int axis = 0; axis < 2; ++axis) {
+    const uint32_t extent = image[1 + axis];
+    const float divisor = static_cast<float>(stride[axis]);
+    if (same) {
+      counts[axis] = truncated(std::ceil(static_cast<float>(extent) / divisor));
+      continue;
+    }
+    // The window (size - 1) x rate + 1 must fit: the count's numerator is unsigned.
+    const uint64_t window = size[axis] == 0 ? 0 : (uint64_t{size[axis]} - 1) * rate[axis] + 1;
+    if (window > extent) {
+      fail("Expected ExtractPatchesOp patch window ", window, " to fit in the input extent ",
+           extent, ".");
+    }
+    const uint32_t numerator = extent - size[axis] + (rate[axis] - 1) * (1 - size[axis]);
+    counts[axis] = truncated(std::floor(static_cast<float>(numerator) / divisor + 1.0f));
+  }
+  return {axisOrder->formatNhwcDims(image[0], counts[0], counts[1], depth)};
+}
+
+}  // namespace modeltools::ops
