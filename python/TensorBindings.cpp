@@ -51,6 +51,13 @@ std::shared_ptr<IrStaticTensor> staticTensorFromArray(const std::string& name,
   constexpr const char* kMethod = "IrStaticTensor";
   const ArrayIntake intake = intakeArray(data, kMethod);
   checkDimsMatchArray(intake, dims, name, kMethod);
+  if (dims.empty()) {
+    // A scalar (a 0-d array, which the check above has matched against no dims): made without
+    // data, then given its bytes, as the graph's add_static_tensor takes the same array.
+    auto tensor = std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, nullptr, dataType);
+    tensor->copyData(intake.data(), intake.byteSize);
+    return tensor;
+  }
   return std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, intake.data(), dataType);
 }
 

@@ -44,6 +44,16 @@ def test_conversions_cast_inputs_and_copy_strided_views():
     assert utils.buffer_fp32_to_fp16(strided).tolist() == [0x0000, 0x4000, 0x4400]
 
 
+def test_conversions_read_unaligned_buffers():
+    raw = np.zeros(4 * 3 + 1, np.uint8)
+    unaligned = raw[1:].view(np.float32)  # contiguous, one byte off alignment
+    unaligned[:] = [1.0, -2.0, 65504.0]
+    assert unaligned.ctypes.data % 4 != 0
+    utils = g.IrUtils()
+    assert utils.buffer_fp32_to_fp16(unaligned).tolist() == [0x3C00, 0xC000, 0x7BFF]
+    assert utils.buffer_fp32_to_bf16(unaligned).tolist() == [0x3F80, 0xC000, 0x477F]
+
+
 @pytest.mark.parametrize("method, text", [
     ("buffer_fp32_to_fp16", "bufferFp32ToFp16: Number of dimensions must be one"),
     ("buffer_fp32_to_bf16", "bufferFp32ToBf16: Number of dimensions must be one"),

@@ -277,8 +277,8 @@ def test_static_tensor_refusals():
         "IrStaticTensor: Dims [3] of tensor w describe 12 bytes but the array holds 16")
     assert error(ValueError, lambda: m.IrStaticTensor("w", [2, 3], np.zeros(4, np.float32), f32)) \
         == "IrStaticTensor: Dims [2, 3] of tensor w describe 24 bytes but the array holds 16"
-    assert error(ValueError, lambda: m.IrStaticTensor("s", [], np.array(1.0, np.float32), f32)) == (
-        "IrStaticTensor: IrStaticTensor (s) must specify correct dims!")
+    assert error(ValueError, lambda: m.IrStaticTensor("s", [], np.zeros(2, np.float32), f32)) == (
+        "IrStaticTensor: Dims [] of tensor s describe 4 bytes but the array holds 8")
     assert error(ValueError, lambda: m.IrStaticTensor("o", [1], np.array([None]), f32)) == (
         "IrStaticTensor: Arrays of Python objects cannot be taken as tensor data")
     for not_an_array in ([1.0, 2.0], None, 3.0):
@@ -290,6 +290,16 @@ def test_static_tensor_refusals():
         "staticTensorToNumpy: Tensor w holds 2 bytes of data but its dims need 16")
     assert error(RuntimeError, m.IrStaticTensor("d", [1], np.zeros(1), FLOAT_64).get_data) == (
         f"getNumpyType: Invalid tensor attribute datatype: {0x264}")
+
+
+def test_a_scalar_constant_is_taken_alike_by_the_class_and_the_graph():
+    scalar = np.array(2.5, np.float32)
+    graph = m.IrGraph("g")
+    graph.add_static_tensor("g", scalar)
+    for tensor in (m.IrStaticTensor("c", [], scalar, DT.ZIL_DATATYPE_FLOAT_32),
+                   graph.get_tensor("g")):
+        assert tensor.dims() == [] and tensor.get_data_size() == 4
+        assert tensor.get_data().shape == () and tensor.get_data() == 2.5
 
 
 def test_static_tensor_of_no_elements():
