@@ -130,9 +130,17 @@ py::array staticTensorToNumpy(const std::shared_ptr<IrStaticTensor>& tensor) {
   } else {
     const std::vector<uint32_t> byteStrides = tensor->byteStrides();  // refuses dynamic shapes
     neededBytes = static_cast<uint64_t>(itemSize);
+    // The array's own size arithmetic multiplies every extent in signed 64 bits, a zero one
+    // included only where it stands: the nonzero extents must fit together.
+    uint64_t nonzeroBytes = static_cast<uint64_t>(itemSize);
     for (uint32_t extent : tensor->dims()) {
       shape.push_back(extent);
       neededBytes = saturatingProduct(neededBytes, extent);
+      if (extent != 0) nonzeroBytes = saturatingProduct(nonzeroBytes, extent);
+    }
+    if (nonzeroBytes > static_cast<uint64_t>(std::numeric_limits<py::ssize_t>::max())) {
+      throwError<std::overflow_error>("staticTensorToNumpy", "Tensor ", tensor->name(),
+                                      " has extents whose product does not fit in an array");
     }
     strides.assign(byteStrides.begin(), byteStrides.end());
   }

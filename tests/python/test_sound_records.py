@@ -77,3 +77,32 @@ def test_a_type_without_a_validator_says_so():
     assert error(RuntimeError, g.validate_graph) == (
         "validateZilOpConfig: Failed ZIL validation for odd with error\n"
         "No validator exists for op type NoSuchRuntimeType (status 4005).\n")
+
+
+@pytest.mark.parametrize("claimed", [
+    np.broadcast_to(np.uint32(1), (2 ** 31,)),  # two bytes of memory for 2**31 elements
+    range(2 ** 31),
+])
+def test_lists_that_claim_billions_of_elements_are_refused_before_anything_is_reserved(claimed):
+    g = m.IrGraph("g")
+    with pytest.raises(ValueError) as info:
+        g.add_tensor("x", claimed)
+    assert str(info.value) == (
+        "A sequence of 2147483648 elements is longer than a list argument may be (16777216); "
+        "pass bulk data as a NumPy array")
+    assert not g.has_tensor("x")
+    with pytest.raises(ValueError):
+        m.IrTensorShape(claimed)
+
+
+def test_a_constant_whose_extents_overflow_an_array_is_refused_when_read():
+    empty = np.zeros(0, np.float32)
+    tensor = m.IrStaticTensor("z", [2 ** 32 - 1, 2 ** 32 - 1, 0], empty, DT.ZIL_DATATYPE_FLOAT_32)
+    assert error(OverflowError, tensor.get_data) == (
+        "staticTensorToNumpy: Tensor z has extents whose product does not fit in an array")
+    attrs = m.IrAttributes()
+    attrs.add("k", tensor)
+    with pytest.raises(OverflowError):
+        attrs.get_static_tensor_data("k")
+    assert m.IrStaticTensor("e", [3, 0, 5], empty, DT.ZIL_DATATYPE_FLOAT_32).get_data().shape == (
+        3, 0, 5)

@@ -11,6 +11,7 @@ if(ZIL_BUILD_PYTHON)
                    ${CMAKE_SOURCE_DIR}/python/NumpyTypes.cpp ${CMAKE_SOURCE_DIR}/python/OpBindings.cpp
                    ${CMAKE_SOURCE_DIR}/python/PyIrUtils.cpp
                    $<TARGET_OBJECTS:zil_core>)
+    target_compile_options(test_api1_embed PRIVATE ${ZIL_PYTHON_COMPILE_OPTIONS})
     target_include_directories(test_api1_embed PRIVATE ${CMAKE_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/Core/Validation/src ${CMAKE_SOURCE_DIR}/tests/cpp)
     # As the module is built: the binding library's types have hidden visibility.

@@ -11,6 +11,7 @@ if(ZIL_BUILD_PYTHON)
     list(FILTER api2_module_sources EXCLUDE REGEX "/python/ModuleEntry\\.cpp$")
     add_executable(test_api2_embed ${api2_embed_sources} ${api2_module_sources}
                    $<TARGET_OBJECTS:zil_core>)
+    target_compile_options(test_api2_embed PRIVATE ${ZIL_PYTHON_COMPILE_OPTIONS})
     target_include_directories(test_api2_embed PRIVATE ${CMAKE_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/Core/Validation/src ${CMAKE_SOURCE_DIR}/tests/cpp)
     # As the module is built: the binding library's types have hidden visibility.

@@ -11,6 +11,7 @@ if(ZIL_BUILD_PYTHON)
                    ${CMAKE_SOURCE_DIR}/python/ArrayIntake.cpp
                    ${CMAKE_SOURCE_DIR}/python/BindingConversions.cpp
                    ${CMAKE_SOURCE_DIR}/python/NumpyTypes.cpp $<TARGET_OBJECTS:zil_core>)
+    target_compile_options(test_opclass_accessors PRIVATE ${ZIL_PYTHON_COMPILE_OPTIONS})
     target_include_directories(test_opclass_accessors PRIVATE ${CMAKE_SOURCE_DIR}
                                ${CMAKE_SOURCE_DIR}/Core/Validation/src ${CMAKE_SOURCE_DIR}/tests/cpp)
     # As the module is built: the binding library's types have hidden visibility.
