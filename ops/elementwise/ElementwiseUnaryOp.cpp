@@ -7,6 +7,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/elementwise/ElementwiseSupport.hpp"
 
 namespace modeltools::ops {
 
@@ -39,21 +40,6 @@ constexpr std::array<std::pair<std::string_view, Op>, 16> kOperationNames{{
 }};
 
 }  // namespace
-
-std::vector<IrTensorShape> firstInputShape(const IrOp& op, const char* method) {
-  return {requireInputs(op, 1, method)[0]->shape()};
-}
-
-std::vector<std::vector<uint32_t>> firstInputDims(const IrOp& op, const char* method) {
-  return {requireInputs(op, 1, method)[0]->dims()};
-}
-
-void refuseDynamicInputs(const IrOp& op, const char* className) {
-  if (hasDynamicInput(op)) {
-    throwError<std::invalid_argument>("inferOutputShapes", className, " ", op.getName(),
-                                      " has dynamic inputs. Use inferOutputTensorShapes instead.");
-  }
-}
 
 void ElementwiseUnaryOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists(kOperation);

@@ -99,11 +99,4 @@ class IsNanOp : public OpClass<IsNanOp> {
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
 };
 
-// What the one-input ops of this and the neighbouring families share: input 0's shape with
-// its dynamic axes, input 0's dims, and the refusal of dynamic inputs naming the class (or
-// "IrOp" when the text names no class).
-std::vector<IrTensorShape> firstInputShape(const IrOp& op, const char* method);
-std::vector<std::vector<uint32_t>> firstInputDims(const IrOp& op, const char* method);
-void refuseDynamicInputs(const IrOp& op, const char* className);
-
 }  // namespace modeltools::ops

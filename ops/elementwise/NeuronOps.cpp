@@ -10,7 +10,7 @@
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
 #include "ops/elementwise/ElementwiseBinaryOp.hpp"
-#include "ops/elementwise/ElementwiseUnaryOp.hpp"
+#include "ops/elementwise/ElementwiseSupport.hpp"
 
 namespace modeltools::ops {
 

@@ -6,7 +6,7 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
-#include "ops/elementwise/ElementwiseUnaryOp.hpp"
+#include "ops/elementwise/ElementwiseSupport.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace modeltools::ops {

@@ -5,7 +5,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
-#include "ops/elementwise/ElementwiseUnaryOp.hpp"
+#include "ops/elementwise/ElementwiseSupport.hpp"
 
 namespace modeltools::ops {
 
@@ -15,27 +15,12 @@ const OpRegistration logSoftmaxRegistration(LogSoftmaxOp::kType, &LogSoftmaxOp::
 const OpRegistration maskedSoftmaxRegistration(MaskedSoftmaxOp::kType, &MaskedSoftmaxOp::create);
 const OpRegistration softmaxRegistration(SoftmaxOp::kType, &SoftmaxOp::create);
 
-// The signed axis resolved against input 0's rank and stored as UINT_32; an axis outside
-// [-rank, rank) is refused before anything changes.
-void canonicalizeSoftmaxAxis(IrOp& op, const char* className) {
-  IrAttributes& attrs = op.getOrCreateAttrs();
-  const int32_t axis = attrs.getAttr<int32_t>(SoftmaxOp::kAxis);
-  const int64_t rank = requireInputs(op, 1, "canonicalizeOp")[0]->shape().rank();
-  const int64_t resolved = axis < 0 ? axis + rank : axis;
-  if (resolved < 0 || resolved >= rank) {
-    throwError<std::invalid_argument>("canonicalizeOp", className, " ", op.getName(), " axis ",
-                                      axis, " is out of range [", -rank, ", ", rank,
-                                      ") for an input of rank ", rank, ".");
-  }
-  attrs.add<uint32_t>(SoftmaxOp::kAxis, static_cast<uint32_t>(resolved));
-}
-
 }  // namespace
 
 void SoftmaxOp::checkAttributes(IrAttributes& attrs) { attrs.addIfAbsent<int32_t>(kAxis, -1); }
 
 void SoftmaxOp::canonicalizeOp(uint32_t numOutputs) {
-  canonicalizeSoftmaxAxis(*this, "SoftmaxOp");
+  canonicalizeAxis(*this, "SoftmaxOp");
   IrOp::canonicalizeOp(numOutputs);
 }
 
@@ -49,7 +34,7 @@ void LogSoftmaxOp::checkAttributes(IrAttributes& attrs) {
 }
 
 void LogSoftmaxOp::canonicalizeOp(uint32_t numOutputs) {
-  canonicalizeSoftmaxAxis(*this, "LogSoftmaxOp");
+  canonicalizeAxis(*this, "LogSoftmaxOp");
   IrOp::canonicalizeOp(numOutputs);
 }
 

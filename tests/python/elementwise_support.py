@@ -1,7 +1,9 @@
 """Pieces shared by the tests of the element-wise, activation, normalisation and selection op
 classes: a readable view of an attribute map, graphs of named tensors and a one-op graph."""
+import pytest
+
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE
+from opclasses_support import DT, USAGE, attrs_of
 
 GETTERS = {DT.ZIL_DATATYPE_BOOL_8: "get_bool", DT.ZIL_DATATYPE_INT_32: "get_int32",
            DT.ZIL_DATATYPE_UINT_32: "get_uint32", DT.ZIL_DATATYPE_UINT_8: "get_uint8",
@@ -46,3 +48,51 @@ def added(op, inputs, outputs=("y",), graph=None):
     names = [spec.name() if isinstance(spec, m.IrTensor) else spec[0] for spec in inputs]
     graph.add_op(op, names, list(outputs))
     return graph, [graph.get_tensor(name).shape() for name in outputs]
+
+
+class ClassTable:
+    """The op classes of one test file: Python name -> (docstring, op type, the least attribute
+    entries each is made from), with the checks every class of the table gets."""
+
+    def __init__(self, classes):
+        self.classes = classes
+
+    def make(self, name, **entries):
+        """(op, its attribute map) of the class, from its least entries updated by entries."""
+        attrs = attrs_of(**{**self.classes[name][2], **entries})
+        return getattr(m, name)("op", attrs), attrs
+
+    def check_class(self, name):
+        """Base IrOp, docstring, op type, the caller's own map kept, None refused."""
+        cls = getattr(m, name)
+        assert tuple(base.__name__ for base in cls.__bases__) == ("IrOp",)
+        assert cls.__doc__ == self.classes[name][0]
+        op, attrs = self.make(name)
+        assert (op.name, op.type) == ("op", self.classes[name][1]) and op.attrs is attrs
+        with pytest.raises(TypeError) as info:
+            cls("op", None)
+        assert str(info.value) == (
+            f"{name}: The attributes of op op must be an IrAttributes object, not None")
+
+
+def check_missing(name, entries, missing):
+    """Constructing the class from entries fails naming the missing key; returns the scalar
+    attributes of the map before and after."""
+    attrs = attrs_of(**entries)
+    before = scalars(attrs)
+    with pytest.raises(RuntimeError) as info:
+        getattr(m, name)("op", attrs)
+    assert str(info.value) == f"assertAttrExists: Attribute: {missing} not present."
+    return before, scalars(attrs)
+
+
+def check_defaults(name, entries, defaults):
+    """Constructing the class adds exactly the defaults to the entries' map."""
+    attrs = attrs_of(**entries)
+    given = scalars(attrs)
+    getattr(m, name)("op", attrs)
+    assert scalars(attrs) == {**given, **defaults}
+
+
+def own_properties(name):
+    return [key for key, value in vars(getattr(m, name)).items() if isinstance(value, property)]

@@ -4,7 +4,8 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from elementwise_support import added, graph_of, scalars
+from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
+                                 own_properties, scalars)
 from opclasses_support import DT, USAGE, attrs_of, error
 
 F32, U32, I32, BOOL, STR = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32,
@@ -36,20 +37,13 @@ CLASSES = {
 }
 
 
-def make(name, **entries):
-    attrs = attrs_of(**{**CLASSES[name][2], **entries})
-    return getattr(m, name)("op", attrs), attrs
+TABLE = ClassTable(CLASSES)
+make = TABLE.make
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_class_docstring_type_and_shared_map(name):
-    cls = getattr(m, name)
-    assert tuple(base.__name__ for base in cls.__bases__) == ("IrOp",)
-    assert cls.__doc__ == CLASSES[name][0]
-    op, attrs = make(name)
-    assert (op.name, op.type) == ("op", CLASSES[name][1]) and op.attrs is attrs
-    assert error(TypeError, lambda: cls("op", None)) == (
-        f"{name}: The attributes of op op must be an IrAttributes object, not None")
+    TABLE.check_class(name)
 
 
 @pytest.mark.parametrize("name, entries, missing", [
@@ -63,11 +57,8 @@ def test_class_docstring_type_and_shared_map(name):
     ("LogSoftmaxOp", dict(beta=("Float", 2.0)), "axis"),
 ])
 def test_required_attributes_leave_the_map_unchanged(name, entries, missing):
-    attrs = attrs_of(**entries)
-    before = scalars(attrs)
-    assert error(RuntimeError, lambda: getattr(m, name)("op", attrs)) == (
-        f"assertAttrExists: Attribute: {missing} not present.")
-    assert scalars(attrs) == before
+    before, after = check_missing(name, entries, missing)
+    assert after == before
 
 
 def test_refusals_of_usage_and_type():
@@ -118,10 +109,7 @@ DEFAULTS = [
 
 @pytest.mark.parametrize("name, entries, defaults", DEFAULTS)
 def test_constructor_defaults(name, entries, defaults):
-    attrs = attrs_of(**entries)
-    given = scalars(attrs)
-    getattr(m, name)("op", attrs)
-    assert scalars(attrs) == {**given, **defaults}
+    check_defaults(name, entries, defaults)
 
 
 @pytest.mark.parametrize("cls", [m.NeuronOp, m.ElementwiseNeuronOp])
@@ -346,8 +334,7 @@ ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_every_property_is_in_the_table_in_order(name):
-    own = [key for key, value in vars(getattr(m, name)).items() if isinstance(value, property)]
-    assert own == [row[0] for row in PROPERTIES[name]]
+    assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
 @pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])

@@ -23,7 +23,7 @@ using namespace ops_elementwise_test;
 TEST(ActivationRegistrations, TheRegistryCreatesEachTypeByName) {
   // Type, class, and the defaults the factory writes (only the classes whose defaults hold on
   // every construction path write any).
-  const std::vector<std::tuple<std::string, std::type_index, std::vector<std::string>>> types{
+  expectRegistryCreates({
       {"Eltwise_Unary", typeid(ElementwiseUnaryOp), {}},
       {"Erf", typeid(ErfOp), {}},
       {"Logit", typeid(LogitOp), {}},
@@ -38,19 +38,7 @@ TEST(ActivationRegistrations, TheRegistryCreatesEachTypeByName) {
       {"RandomNormalLike", typeid(RandomNormalLikeOp), {"mean", "scale"}},
       {"RandomUniformLike", typeid(RandomUniformLikeOp), {"high", "low"}},
       {"RotaryEmbedding", typeid(RotaryEmbeddingOp), {"interleaved"}},
-  };
-  auto& registry = TranslationRegistry::getInstance();
-  for (const auto& [type, cls, defaults] : types) {
-    auto in = tensor("in", {2});
-    auto out = tensor("out", {2});
-    auto op = registry.applyMethod(type, "n", attrs(), {in}, {out});
-    ASSERT_NE(op, nullptr) << type;
-    EXPECT_EQ(std::type_index(typeid(*op)), cls) << type;
-    EXPECT_EQ(op->getType(), type);
-    EXPECT_EQ(op->getInputs(), TensorList{in});
-    EXPECT_EQ(op->getOutputs(), TensorList{out});
-    EXPECT_EQ(op->getAttrs()->listNames(), defaults) << type;
-  }
+  });
   // The factory of a class that defaults on every path also takes no map at all.
   auto op = IsInfOp::create("n", nullptr, {}, {});
   ASSERT_NE(op->getAttrs(), nullptr);
@@ -109,12 +97,6 @@ const Zil_OpConfig_t& translated(IrGraph& graph, const std::shared_ptr<IrOp>& op
                                  const std::vector<std::string>& inputs = {"x"}) {
   graph.addOp(op, inputs, {"y"});
   return *graph.getZilOp(op->getName());
-}
-
-std::shared_ptr<IrAttributes> with(const std::function<void(IrAttributes&)>& fill) {
-  auto map = attrs();
-  fill(*map);
-  return map;
 }
 
 }  // namespace
