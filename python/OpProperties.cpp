@@ -194,6 +194,10 @@ void SetUint8::write(ops::IrOp& op, const Value& value, const Accessor& accessor
   writeScalar<uint8_t>(op, value, accessor);
 }
 
+void SetUint8AsBool::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
+  writeScalar<bool>(op, value != 0, accessor);
+}
+
 void SetFloat::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
   writeScalar<float>(op, value, accessor);
 }

@@ -136,6 +136,11 @@ struct SetUint8 {
   using Value = uint8_t;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
 };
+// An int of 0 to 255 stored as a bool (not 0), for keys whose op keeps a bool.
+struct SetUint8AsBool {
+  using Value = uint8_t;
+  static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
+};
 struct SetFloat {
   using Value = float;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
