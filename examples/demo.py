@@ -1,7 +1,7 @@
 """Example converter flow: imports the IR module, lists the runtime data types, then builds a
 small graph from Python, validates it and prints its ops and tensors; then builds a small network
-(Conv2d, bias-add, Reshape, MatMul) with the op classes, its classifier weights read from an
-external data file, validates it and prints it.
+(Conv2d, bias-add, Reshape, MatMul) with the op classes, its classifier weights read lazily from
+an external data file through PyIrConstantTensor, validates it and prints it.
 
 Run with `make demo`, which sets up the machine, builds the module and runs this file.
 """
@@ -86,8 +86,14 @@ def build_network(weights_path, offset):
     graph.add_tensor("image", [1, 8, 8, 3], tensorType=ir.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
     graph.add_static_tensor("conv_w", rng.standard_normal((3, 3, 3, 4)).astype(np.float32))
     graph.add_static_tensor("conv_b", rng.standard_normal(4).astype(np.float32))
-    classifier = np.fromfile(weights_path, np.float32, count=64 * 10, offset=offset)
-    graph.add_static_tensor("fc_w", classifier.reshape(64, 10))
+    # The classifier weights stay in their file until the data are first asked for.
+    record = ir.ExternalDataInfo(str(weights_path), offset, 64 * 10 * 4, [64, 10],
+                                 np.dtype("float32"))
+    classifier = ir.PyIrConstantTensor(record)
+    classifier.set_name("fc_w")
+    assert classifier.is_lazy_data() and classifier.dims == [64, 10]
+    graph.add_static_tensor(classifier.name, classifier.data)
+    assert not classifier.is_lazy_data()
 
     conv_attrs = ir.IrAttributes()
     conv_attrs.add("stride", u32_tensor("stride", [2, 2]))
