@@ -7,6 +7,7 @@
 #include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
 #include "python/PyGraphApiClass.hpp"
+#include "python/PyGraphHelperClass.hpp"
 #include "python/PyIrGraph.hpp"
 #include "python/PyIrOp.hpp"
 #include "python/PyIrUtilsClass.hpp"
@@ -53,6 +54,7 @@ namespace modeltools::irgraph_wrapper_api {
 // Each registration function's call stands at its number below.
 void defineModule(py::module_& module) {
   py::options options;           // the binding layer's options, restored however this function ends
+  definePyGraphHelper(module);   // 1
   defineAxisFormatEnum(module);  // 2
   defineAxisOrders(module);      // 3
   defineInputTypeEnum(module);   // 4

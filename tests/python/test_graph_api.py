@@ -4,18 +4,12 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from opclasses_support import error
 
 DT = m.Zil_DataType_t
 TT = m.IrTensorType
 QE = m.Zil_QuantizationEncoding_t
 SCALAR, TENSOR = m.ZIL_PARAMTYPE_SCALAR, m.ZIL_PARAMTYPE_TENSOR
-
-
-def error(exc_type, function):
-    """The text of the exception function raises, which must be of exc_type."""
-    with pytest.raises(exc_type) as info:
-        function()
-    return str(info.value)
 
 
 def producer(api, tensor_name):

@@ -3,15 +3,9 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from opclasses_support import error
 
 DT = m.Zil_DataType_t
-
-
-def error(exc_type, function):
-    """The text of the exception function raises, which must be of exc_type."""
-    with pytest.raises(exc_type) as info:
-        function()
-    return str(info.value)
 
 
 def named(tensor, name="c"):
