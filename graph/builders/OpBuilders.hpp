@@ -40,4 +40,17 @@ void addConv2dOp(const std::shared_ptr<IrGraph>& graph, const std::string& opNam
                  const std::vector<std::vector<uint32_t>>& paddings, uint32_t group,
                  const std::vector<uint32_t>& dilation);
 
+// "operation": the UINT_32 code of the operation name ("ABS" .. "SQRT", exact and
+// case-sensitive); another name gives std::runtime_error "addElementWiseUnaryOp: Got
+// unsupported Elementwise Unary op <name>" before anything is made.
+void addElementWiseUnaryOp(const std::shared_ptr<IrGraph>& graph, const std::string& opName,
+                           const std::vector<std::string>& inputNames,
+                           const std::vector<std::string>& outputNames,
+                           const std::string& operation);
+
+// "axis" (INT_32, resolved by the graph's canonicalisation) and "beta" (FLOAT_32).
+void addSoftmaxOp(const std::shared_ptr<IrGraph>& graph, const std::string& opName,
+                  const std::vector<std::string>& inputNames,
+                  const std::vector<std::string>& outputNames, int32_t axis, float beta);
+
 }  // namespace modeltools::ops
