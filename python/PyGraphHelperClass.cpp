@@ -128,6 +128,14 @@ void defineBuilders(HelperClass& type) {
                                {"add_depthwise_conv3d", "Conv3dOp"},
                                {"add_elementwise_binary", "ElementwiseBinaryOp"},
                                {"add_elementwise_neuron", "ElementwiseNeuronOp"}});
+  type.def(
+      "add_elementwise_unary",
+      [](PyGraphHelper& helper, const std::string& opName, const Names& inputNames,
+         const Names& outputNames, const std::string& operation) {
+        ops::addElementWiseUnaryOp(helper.getGraph(), opName, inputNames, outputNames, operation);
+      },
+      py::arg("op_name"), py::arg("input_names"), py::arg("output_names"), py::arg("operation"),
+      "Construct an ElementwiseUnaryOp and add to IrGraph.");
   defineMissingBuilders(type, {{"add_gather_nd", "GatherNDOp"},
                                {"add_fully_connected", "FullyConnectedOp"},
                                {"add_layer_norm", "LayerNormOp"},
@@ -151,6 +159,15 @@ void defineBuilders(HelperClass& type) {
       },
       py::arg("op_name"), py::arg("input_names"), py::arg("output_names"), py::arg("shape"),
       "Construct an ReshapeOp and add to IrGraph.");
+  type.def(
+      "add_softmax",
+      [](PyGraphHelper& helper, const std::string& opName, const Names& inputNames,
+         const Names& outputNames, uint32_t axis, float beta) {
+        ops::addSoftmaxOp(helper.getGraph(), opName, inputNames, outputNames,
+                          static_cast<int32_t>(axis), beta);
+      },
+      py::arg("op_name"), py::arg("input_names"), py::arg("output_names"), py::arg("axis"),
+      py::arg("beta"), "Construct a SoftmaxOp and add to IrGraph");
   defineMissingBuilders(
       type,
       {{"add_split", "SplitOp"}, {"add_strided_slice", "StridedSliceOp"}, {"add_tile", "TileOp"}});

@@ -200,6 +200,30 @@ def test_working_builders(helper):
     assert [op.name for op in graph.get_ops()] == ["c", "r", "t", "conv"]
 
 
+def test_unary_and_softmax_builders(helper):
+    helper.add_graph_input("x", [1, 4], "float32")
+    graph = helper.get_graph()
+    helper.add_elementwise_unary("u", ["x"], ["u_out"], "RSQRT")
+    assert isinstance(graph.get_op("u"), m.ElementwiseUnaryOp)
+    assert attribute(graph, "u", "operation") == (DT.ZIL_DATATYPE_UINT_32,
+                                                   m.ZIL_PARAMTYPE_SCALAR)
+    assert graph.get_op("u").attrs.get_uint32("operation") == 12
+    assert error(RuntimeError, lambda: helper.add_elementwise_unary("v", ["x"], ["v_out"],
+                                                                    "rsqrt")) == (
+        "addElementWiseUnaryOp: Got unsupported Elementwise Unary op rsqrt")
+    assert not helper.has_op("v") and not helper.has_tensor("v_out")
+
+    helper.add_softmax("s", ["u_out"], ["s_out"], 1, 0.5)
+    softmax = graph.get_op("s")
+    assert isinstance(softmax, m.SoftmaxOp) and helper.get_tensor_shape("s_out") == [1, 4]
+    assert attribute(graph, "s", "beta") == (DT.ZIL_DATATYPE_FLOAT_32, m.ZIL_PARAMTYPE_SCALAR)
+    assert softmax.attrs_dict["axis"] == 1 and softmax.attrs_dict["beta"] == 0.5
+    helper.add_softmax("s2", ["s_out"], ["s2_out"], axis=1, beta=2)
+    assert graph.get_op("s2").attrs_dict["beta"] == 2.0
+    with pytest.raises(TypeError):
+        helper.add_softmax("s3", ["s_out"], ["s3_out"], -1, 1.0)
+
+
 def test_builder_refusals(helper):
     helper.add_graph_input("a", [1, 2], "float32")
     with pytest.raises(TypeError):
@@ -377,8 +401,7 @@ def test_first_registration_and_member_order():
     builders = [name for name in members if name.startswith("add_")
                 and name not in ("add_graph_input", "add_constant")]
     assert members[:len(access)] == access
-    assert builders == [name for name in ALL_BUILDERS if name in builders]
-    assert set(ALL_BUILDERS) - set(builders) <= {"add_elementwise_unary", "add_softmax"}
+    assert builders == ALL_BUILDERS
     tail = members[len(access) + len(builders):]
     assert tail == INFERENCE_METHODS + CANONICALIZE_METHODS
     assert m.PyGraphHelper.get_graph.__doc__.endswith(
