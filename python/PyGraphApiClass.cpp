@@ -2,6 +2,7 @@
 
 #include <pybind11/stl.h>
 
+#include "python/GraphBindings.hpp"
 #include "python/PyGraphApi.hpp"
 
 namespace py = pybind11;
@@ -19,12 +20,23 @@ constexpr const char* kOutputTensorsDoc =
     "            Python dictionary of tensor names and their data\n"
     "         ";
 
+// `print` writes the graph's listing (IrGraph::print) through Python's stdout. It is registered
+// only where the graph has a listing to give.
+template <typename Graph = IrGraph>
+void definePrint(py::class_<PyGraphApi>& type) {
+  if constexpr (requires(const Graph& graph) { graph.print(); }) {
+    type.def(
+        "print", [](PyGraphApi& api) { static_cast<const Graph&>(*api.getGraph()).print(); },
+        PythonStdout(), kOutputTensorsDoc);
+  }
+}
+
 }  // namespace
 
 void definePyGraphApi(py::module_& module) {
-  py::class_<PyGraphApi>(module, "PyGraphApi",
-                         "Class for constructing and getting data from C++ Ir graphs")
-      .def(py::init<const std::string&>())
+  py::class_<PyGraphApi> type(module, "PyGraphApi",
+                              "Class for constructing and getting data from C++ Ir graphs");
+  type.def(py::init<const std::string&>())
       .def("add_op", &PyGraphApi::addOp, py::arg("op_name"), py::arg("type"), py::arg("params"),
            py::arg("inputNames"), py::arg("outputNames"),
            "Adds an op to the graph\n"
@@ -66,6 +78,7 @@ void definePyGraphApi(py::module_& module) {
            "         ")
       .def("get_output_tensors", &PyGraphApi::getOutputTensors, py::arg("name"), kOutputTensorsDoc)
       .def("fill_quant_info", py::overload_cast<const py::dict&>(&PyGraphApi::fillQuantInfo));
+  definePrint(type);
 }
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -477,9 +477,10 @@ def members(cls):
 
 
 def test_registered_members_in_order():
+    listing = ["print"] if hasattr(m.PyGraphApi, "print") else []  # with the graph's listing
     assert members(m.PyGraphApi) == [
         "add_op", "set_tensor_overrides", "get_static_tensor", "get_static_tensors",
-        "get_output_tensor", "get_output_tensors", "fill_quant_info"]
+        "get_output_tensor", "get_output_tensors", "fill_quant_info"] + listing
     assert members(m.PyIrStaticTensor) == [
         "data", "dims", "element_size", "name", "data_type", "is_quantized", "get_encoding",
         "is_static"]
@@ -498,3 +499,15 @@ def test_registered_members_in_order():
     assert order.index("IrStaticTensor") < order.index("PyIrStaticTensor") < order.index(
         "ExternalDataInfo") < order.index("PyIrConstantTensor") < order.index("IrTraceInfo")
     assert order.index("IrGraph") < order.index("PyGraphApi") < order.index("IrUtils")
+
+
+@pytest.mark.skipif(not hasattr(m.PyGraphApi, "print"), reason="the graph gives no listing here")
+def test_print_lists_the_graph_through_python_stdout(capsys):
+    api = m.PyGraphApi("g")
+    api.add_op("conv_op", "Conv2d", {}, ["x_in"], ["y_out"])
+    print("before")
+    assert api.print() is None
+    out = capsys.readouterr().out
+    assert out.startswith("before\n") and "conv_op" in out and "y_out" in out
+    assert m.PyGraphApi.print.__doc__.partition("\n")[2] == (
+        m.PyGraphApi.get_output_tensors.__doc__.partition("\n")[2])
