@@ -1,5 +1,5 @@
 """Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph
-and external-data benchmarks, then the Python op-class benchmark. Figures only; nothing here is
+and external-data benchmarks, then the Python op-class and PyGraphApi benchmarks. Figures only; nothing here is
 a pass/fail test."""
 import os
 import pathlib
@@ -22,6 +22,8 @@ def main():
         [str(BUILD / "bench_external_tensors")])
     run("Python op classes: add_op and validate_graph per op",
         [sys.executable, str(ROOT / "bench" / "bench_python_ops.py")])
+    run("PyGraphApi against the op classes: building a graph, per op",
+        [sys.executable, str(ROOT / "bench" / "bench_graph_api.py")])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """Example converter flow: imports the IR module, lists the runtime data types, then builds a
 small graph from Python, validates it and prints its ops and tensors; then builds a small network
-(Conv2d, bias-add, Reshape, MatMul) with the op classes, its classifier weights read from an
-external data file, validates it and prints it.
+(Conv2d, bias-add, Reshape, MatMul) with the op classes, its classifier weights read lazily from
+an external data file through PyIrConstantTensor, validates it and prints it; then builds that
+network once more through PyGraphHelper and validates it.
 
 Run with `make demo`, which sets up the machine, builds the module and runs this file.
 """
@@ -86,8 +87,14 @@ def build_network(weights_path, offset):
     graph.add_tensor("image", [1, 8, 8, 3], tensorType=ir.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
     graph.add_static_tensor("conv_w", rng.standard_normal((3, 3, 3, 4)).astype(np.float32))
     graph.add_static_tensor("conv_b", rng.standard_normal(4).astype(np.float32))
-    classifier = np.fromfile(weights_path, np.float32, count=64 * 10, offset=offset)
-    graph.add_static_tensor("fc_w", classifier.reshape(64, 10))
+    # The classifier weights stay in their file until the data are first asked for.
+    record = ir.ExternalDataInfo(str(weights_path), offset, 64 * 10 * 4, [64, 10],
+                                 np.dtype("float32"))
+    classifier = ir.PyIrConstantTensor(record)
+    classifier.set_name("fc_w")
+    assert classifier.is_lazy_data() and classifier.dims == [64, 10]
+    graph.add_static_tensor(classifier.name, classifier.data)
+    assert not classifier.is_lazy_data()
 
     conv_attrs = ir.IrAttributes()
     conv_attrs.add("stride", u32_tensor("stride", [2, 2]))
@@ -108,6 +115,33 @@ def build_network(weights_path, offset):
     graph.add_op(ir.MatMulOp("classifier", ir.IrAttributes()), ["flat", "fc_w"], ["logits"])
     graph.set_zero_consumers_tensors_as_graph_output()
     return graph
+
+
+def build_network_with_helper(classifier):
+    """The same network once more through PyGraphHelper: graph input, constants lent from their
+    arrays, and the builders for Conv2d (bias as its third input) and Reshape. The
+    helper has no MatMul builder (it says so), so the classifier joins the helper's own graph as
+    an op class."""
+    rng = np.random.default_rng(0)
+    helper = ir.PyGraphHelper("network_by_helper")
+    helper.add_graph_input("image", [1, 8, 8, 3], "float32")
+    helper.add_constant("conv_w", [3, 3, 3, 4],
+                        rng.standard_normal((3, 3, 3, 4)).astype(np.float32), "float32")
+    helper.add_constant("conv_b", [4], rng.standard_normal(4).astype(np.float32), "float32")
+    helper.add_constant("fc_w", [64, 10], classifier, "float32")
+    helper.add_conv2d("conv", ["image", "conv_w", "conv_b"], ["conv_out"], [2, 2],
+                      [[1, 1], [1, 1]], 1, [1, 1])
+    helper.add_reshape("flatten", ["conv_out"], ["flat"], [1, -1])
+    try:
+        helper.add_matmul("classifier", ["flat", "fc_w"], ["logits"])
+    except NotImplementedError as refusal:
+        print("helper:", refusal)
+    graph = helper.get_graph()
+    graph.add_op(ir.MatMulOp("classifier", ir.IrAttributes()), ["flat", "fc_w"], ["logits"])
+    helper.set_graph_output(["logits"])
+    print("helper: logits shape", helper.get_tensor_shape("logits"), "dtype",
+          helper.get_tensor_dtype("logits"))
+    return graph  # outlives the helper: the lent constants keep their arrays alive
 
 
 def print_op_properties(graph):
@@ -162,6 +196,11 @@ def main():
     network.validate_graph()
     print_graph(network)
     print_op_properties(network)
+    print("validation: every op config passed")
+
+    helper_network = build_network_with_helper(network.get_static_tensor("fc_w").get_data())
+    helper_network.validate_graph()
+    print_graph(helper_network)
     print("validation: every op config passed")
 
 

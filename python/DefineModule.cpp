@@ -6,11 +6,14 @@
 #include "python/PyAttributes.hpp"
 #include "python/PyAxisOrders.hpp"
 #include "python/PyEnums.hpp"
+#include "python/PyGraphApiClass.hpp"
+#include "python/PyGraphHelperClass.hpp"
 #include "python/PyIrGraph.hpp"
 #include "python/PyIrOp.hpp"
 #include "python/PyIrUtilsClass.hpp"
 #include "python/PyOpClasses.hpp"
 #include "python/PyQuantRecords.hpp"
+#include "python/PyTensorWrappers.hpp"
 #include "python/PyTensors.hpp"
 #include "python/PyTraceRecords.hpp"
 #include "python/PyTransformFunctions.hpp"
@@ -51,6 +54,7 @@ namespace modeltools::irgraph_wrapper_api {
 // Each registration function's call stands at its number below.
 void defineModule(py::module_& module) {
   py::options options;           // the binding layer's options, restored however this function ends
+  definePyGraphHelper(module);   // 1
   defineAxisFormatEnum(module);  // 2
   defineAxisOrders(module);      // 3
   defineInputTypeEnum(module);   // 4
@@ -64,10 +68,11 @@ void defineModule(py::module_& module) {
   defineIrOp(module);                    // 12
   defineOpClasses(module);               // 13
   defineTensorClasses(module);           // 14
-  defineExternalDataInfo(module);        // 15
+  defineTensorWrappers(module);          // 15
   defineTraceRecords(module);            // 16
   defineGraphEnums(module);              // 17
   defineIrGraph(module);                 // 18
+  definePyGraphApi(module);              // 19
   defineIrUtils(module);                 // 19
   defineTransformTypeEnum(module);       // 20
   defineTransformTypeFunctions(module);  // 21
