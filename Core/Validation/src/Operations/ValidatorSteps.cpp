@@ -443,8 +443,10 @@ ValidatorSteps& ValidatorSteps::floatValue(float checked, bool valid) {
 
 // ---- 9. Found params ----------------------------------------------------------------------------
 
-ValidatorSteps& ValidatorSteps::foundParams() {
-  return check(m_paramsFound == numParams(), kFoundParams, m_paramsFound, numParams());
+ValidatorSteps& ValidatorSteps::foundParams() { return foundParams(m_paramsFound); }
+
+ValidatorSteps& ValidatorSteps::foundParams(uint32_t found) {
+  return check(found == numParams(), kFoundParams, found, numParams());
 }
 
 // ---- 10./11. Pairs of tensors -------------------------------------------------------------------
@@ -526,6 +528,20 @@ ValidatorSteps& ValidatorSteps::staticDimension(const Zil_Tensor_t* tensor, uint
 ValidatorSteps& ValidatorSteps::dynamicLike(bool dynamic, const Zil_Tensor_t* tensor,
                                             uint32_t index) {
   return dynamic ? dynamicDimension(tensor, index) : staticDimension(tensor, index);
+}
+
+ValidatorSteps& ValidatorSteps::expectedDimensions(const Zil_Tensor_t* output,
+                                                   const std::vector<ExpectedDimension>& expected,
+                                                   const char* message) {
+  for (uint32_t i = 0; ok() && i < expected.size(); ++i) {
+    if (expected[i].dynamic) {
+      dynamicDimension(output, i);
+    } else {
+      staticDimension(output, i);
+      outputDimension(output, i, expected[i].size, false, message);
+    }
+  }
+  return *this;
 }
 
 ValidatorSteps& ValidatorSteps::dimensionsAre(const Zil_Tensor_t* tensor,

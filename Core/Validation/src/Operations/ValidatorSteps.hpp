@@ -39,6 +39,12 @@ inline constexpr char kIncorrectOutputDimension[] =
 inline constexpr char kNoDynamicDimensions[] = "Tensor does not have any dynamic dimensions. \n";
 }  // namespace protocol_text
 
+// A dimension of a recomputed output shape with its dynamic flag.
+struct ExpectedDimension {
+  uint32_t size;
+  bool dynamic;
+};
+
 class ValidatorSteps {
  public:
   explicit ValidatorSteps(const Zil_OpConfig_t* opConfig);
@@ -128,6 +134,13 @@ class ValidatorSteps {
     if (runs()) fold(readTensorValues(m_tensor, result));
     return result;
   }
+  // The elements of a tensor read later than its own item (its messages name the current item).
+  template <class T>
+  TensorValues<T> valuesOf(const Zil_Tensor_t* tensor) {
+    TensorValues<T> result;
+    if (ok() && given(tensor)) fold(readTensorValues(tensor, result));
+    return result;
+  }
   // The value check of the current item: fails with the item's name and `shown` unless `valid`.
   ValidatorSteps& value(bool valid, int32_t shown);
   // The same for a float rule; NaN always fails and prints through floatToPrintableInt.
@@ -135,6 +148,8 @@ class ValidatorSteps {
 
   // ---- 9. Found-params check --------------------------------------------------------------------
   ValidatorSteps& foundParams();
+  // The same with a count of the validator's own, for params counted but not announced.
+  ValidatorSteps& foundParams(uint32_t found);
   uint32_t paramsFound() const { return m_paramsFound; }
 
   // ---- 10. Same data type, same rank and 11. same shape of two tensors --------------------------
@@ -154,6 +169,11 @@ class ValidatorSteps {
   ValidatorSteps& staticDimension(const Zil_Tensor_t* tensor, uint32_t index);
   // Dimension `index` must be dynamic when `dynamic`, else static.
   ValidatorSteps& dynamicLike(bool dynamic, const Zil_Tensor_t* tensor, uint32_t index);
+  // Each dimension of `output`: where `expected` is dynamic it must be dynamic; elsewhere it must
+  // be static and of the expected size, else `message` (index, expected, found).
+  ValidatorSteps& expectedDimensions(const Zil_Tensor_t* output,
+                                     const std::vector<ExpectedDimension>& expected,
+                                     const char* message);
   // The tensor's dimensions must be `expected`, else `message` with both lists as printed by
   // vectorToString (found first).
   ValidatorSteps& dimensionsAre(const Zil_Tensor_t* tensor, const std::vector<uint32_t>& expected,
