@@ -30,10 +30,6 @@ constexpr char kSplitTotal[] =
 constexpr char kUnPackOutputDimension[] =
     "Output %u has incorrect dimensions at index %u. Expected %u but got %u.\n";
 
-uint32_t dim(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // The mandatory scalar "axis" below `bound`.
 uint32_t axisParam(ValidatorSteps& v, uint64_t bound) {
   v.mandatoryParam("axis").scalar(ZIL_DATATYPE_UINT_32);
@@ -61,14 +57,14 @@ ValidationStatus validateConcatOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Input);
   if (v) ValidationContext::instance().setIndex(0);
   bool axisDynamic = isDynamicDimension(in0, axis);
-  uint32_t axisSize = axisDynamic ? 0 : dim(in0, axis);
+  uint32_t axisSize = axisDynamic ? 0 : tensorDim(in0, axis);
   for (uint32_t i = 1; v.ok() && i < v.numInputs(); ++i) {
     v.mandatory(i).rank(rank);
     const Zil_Tensor_t* input = v.in(i);
     if (isDynamicDimension(input, axis)) {
       axisDynamic = true;
     } else {
-      axisSize += dim(input, axis);
+      axisSize += tensorDim(input, axis);
     }
     for (uint32_t d = 0; v.ok() && d < rank; ++d) {
       if (d == axis) continue;
@@ -76,8 +72,8 @@ ValidationStatus validateConcatOpConfig(const Zil_OpConfig_t* opConfig) {
         v.check(isDynamicDimension(input, d), kConcatDynamicMismatch, i - 1, i, d);
       } else {
         v.staticDimension(input, d);
-        v.check(dim(input, d) == dim(in0, d), kConcatDimensionMismatch, i - 1, static_cast<int>(i),
-                d, dim(input, d), dim(in0, d));
+        v.check(tensorDim(input, d) == tensorDim(in0, d), kConcatDimensionMismatch, i - 1,
+                static_cast<int>(i), d, tensorDim(input, d), tensorDim(in0, d));
       }
     }
   }
@@ -90,7 +86,8 @@ ValidationStatus validateConcatOpConfig(const Zil_OpConfig_t* opConfig) {
     if (isDynamicDimension(in0, d)) {
       v.dynamicDimension(out0, d);
     } else {
-      v.check(dim(out0, d) == dim(in0, d), kConcatOtherDimension, d, dim(out0, d), dim(in0, d));
+      v.check(tensorDim(out0, d) == tensorDim(in0, d), kConcatOtherDimension, d, tensorDim(out0, d),
+              tensorDim(in0, d));
     }
   }
   return v.result();
@@ -109,7 +106,7 @@ ValidationStatus validatePackOpConfig(const Zil_OpConfig_t* opConfig) {
   const Zil_Tensor_t* out0 = v.out(0);
   v.sameDataType(in0, out0).rank(rank + 1);
   for (uint32_t k = 0; v.ok() && k <= rank; ++k) {
-    const uint32_t expected = k == axis ? v.numInputs() : dim(in0, k < axis ? k : k - 1);
+    const uint32_t expected = k == axis ? v.numInputs() : tensorDim(in0, k < axis ? k : k - 1);
     v.outputDimension(out0, k, expected, false, kPackOutputDimension);
   }
   return v.result();
@@ -125,9 +122,9 @@ ValidationStatus validateSplitOpConfig(const Zil_OpConfig_t* opConfig) {
   v.mandatoryParam("axis").scalar(ZIL_DATATYPE_UINT_32);
   const uint32_t axis = v.u32();
   v.value(axis < rank, static_cast<int32_t>(axis));
-  const uint32_t extent = dim(in0, axis);
+  const uint32_t extent = tensorDim(in0, axis);
   v.mandatoryParam("split_index").tensorParam().dataType({ZIL_DATATYPE_UINT_32}).rank(1);
-  const uint32_t count = dim(v.tensor(), 0);
+  const uint32_t count = tensorDim(v.tensor(), 0);
   v.check(!v.present() || count <= extent, kTooManySplitIndices, count, extent);
   const TensorValues<uint32_t> indices = v.values<uint32_t>();
   for (uint32_t k = 0; v.ok() && k < indices.size(); ++k) {
@@ -146,11 +143,11 @@ ValidationStatus validateSplitOpConfig(const Zil_OpConfig_t* opConfig) {
     v.sameDataType(in0, output).sameRank(in0, output);
     for (uint32_t d = 0; v.ok() && d < rank; ++d) {
       if (d != axis) {
-        v.check(dim(output, d) == dim(in0, d), kSplitOutputDimension, i, d, dim(in0, d),
-                dim(output, d));
+        v.check(tensorDim(output, d) == tensorDim(in0, d), kSplitOutputDimension, i, d,
+                tensorDim(in0, d), tensorDim(output, d));
       }
     }
-    total += dim(output, axis);
+    total += tensorDim(output, axis);
   }
   v.check(total == extent, kSplitTotal, axis, total, extent);
   return v.result();
@@ -164,14 +161,15 @@ ValidationStatus validateUnPackOpConfig(const Zil_OpConfig_t* opConfig) {
   const uint32_t rank = ValidatorSteps::rankOf(in0);
   v.section(Section::Param).count(1);
   const uint32_t axis = axisParam(v, rank);
-  v.section(Section::Output).count(dim(in0, axis));
+  v.section(Section::Output).count(tensorDim(in0, axis));
   for (uint32_t i = 0; v.ok() && i < v.numOutputs(); ++i) {
     v.mandatory(i);
     const Zil_Tensor_t* output = v.out(i);
     v.sameDataType(in0, output).rank(rank - 1);
     for (uint32_t k = 0; v.ok() && k + 1 < rank; ++k) {
-      const uint32_t expected = dim(in0, k < axis ? k : k + 1);
-      v.check(dim(output, k) == expected, kUnPackOutputDimension, i, k, expected, dim(output, k));
+      const uint32_t expected = tensorDim(in0, k < axis ? k : k + 1);
+      v.check(tensorDim(output, k) == expected, kUnPackOutputDimension, i, k, expected,
+              tensorDim(output, k));
     }
   }
   return v.result();

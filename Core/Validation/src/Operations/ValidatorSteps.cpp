@@ -378,6 +378,17 @@ ValidatorSteps& ValidatorSteps::optionalParam(const char* name) {
   return *this;
 }
 
+ValidatorSteps& ValidatorSteps::unannouncedParam(const char* name) {
+  if (!ok()) return *this;
+  const Zil_Param_t* param = findParam(name);
+  if (param == nullptr) return absentItem();
+  m_tensor = nullptr;
+  m_param = param;
+  m_present = true;
+  ++m_paramsFound;
+  return *this;
+}
+
 ValidatorSteps& ValidatorSteps::scalar() {
   if (!runs() || m_param == nullptr) return *this;
   if (m_param->paramType != ZIL_PARAMTYPE_SCALAR) {

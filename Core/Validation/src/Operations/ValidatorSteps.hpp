@@ -39,6 +39,10 @@ inline constexpr char kIncorrectOutputDimension[] =
 inline constexpr char kNoDynamicDimensions[] = "Tensor does not have any dynamic dimensions. \n";
 }  // namespace protocol_text
 
+// The data types of index tensors: INT_32 or UINT_32.
+inline constexpr std::initializer_list<Zil_DataType_t> kIndexDataTypes = {ZIL_DATATYPE_INT_32,
+                                                                          ZIL_DATATYPE_UINT_32};
+
 // A dimension of a recomputed output shape with its dynamic flag.
 struct ExpectedDimension {
   uint32_t size;
@@ -116,6 +120,9 @@ class ValidatorSteps {
   // ---- 8. Parameters ----------------------------------------------------------------------------
   ValidatorSteps& mandatoryParam(const char* name);
   ValidatorSteps& optionalParam(const char* name);
+  // An optional param checked under the current index: when present it is counted as found and
+  // becomes the current item, without a new index, a cleared message or its verbose line.
+  ValidatorSteps& unannouncedParam(const char* name);
   const Zil_Param_t* param() const { return m_param; }
   // The scalar-param check: a scalar of the given data type (any data type without one).
   ValidatorSteps& scalar(Zil_DataType_t accepted);
@@ -214,3 +221,8 @@ class ValidatorSteps {
   bool m_present = true;
   uint32_t m_paramsFound = 0;
 };
+
+// ValidatorSteps::dim for validators that read many dimensions.
+inline uint32_t tensorDim(const Zil_Tensor_t* tensor, uint32_t index) {
+  return ValidatorSteps::dim(tensor, index);
+}
