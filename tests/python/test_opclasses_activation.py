@@ -394,31 +394,35 @@ def test_property_edges():
 
 # ---- Translation ------------------------------------------------------------------------------
 
-# (class, entries, the map after the graph's translation of the op (scalars)).
+# (class, entries) of ops whose translation rewrites their attributes into runtime codes.
 TRANSLATED = [
-    ("NeuronOp", dict(neuron_type=("String", "Tanh", SUPPL)),
-     {"operation": (U32, 8, "core"), "alpha": (F32, 1.0, "core"), "beta": (F32, 1.0, "core")}),
+    ("NeuronOp", dict(neuron_type=("String", "Tanh", SUPPL))),
     ("NeuronOp", dict(neuron_type=("String", "ReluMinMax", SUPPL), min_value=("Float", 0.0),
-                      max_value=("Float", 6.0)),
-     {"operation": (U32, 5, "core"), "min_value": (F32, 0.0, "core"),
-      "max_value": (F32, 6.0, "core")}),
+                      max_value=("Float", 6.0))),
     ("ElementwiseUnaryOp", dict(operation=("Uint32", 3),
                                 eltwise_type=("String", "ElementWiseSoftplus"),
-                                beta=("Float", 2.0)),
-     {"operation": (U32, 7, "core"), "beta": (F32, 2.0, "core")}),
+                                beta=("Float", 2.0))),
     ("ElementwiseUnaryOp", dict(operation=("Uint32", 0),
-                                eltwise_type=("String", "ElementWiseSquareRoot")),
-     {"operation": (U32, 15, "core")}),
+                                eltwise_type=("String", "ElementWiseSquareRoot"))),
 ]
 
 
-@pytest.mark.parametrize("name, entries, after", TRANSLATED)
-def test_translation_rewrites_the_map_into_runtime_codes(name, entries, after):
+@pytest.mark.parametrize("name, entries", TRANSLATED)
+def test_translation_leaves_the_op_as_it_was(name, entries):
     op = getattr(m, name)("op", attrs_of(**entries))
     graph, _ = added(op, [("x", [2, 5])])
-    with pytest.raises(RuntimeError):
-        graph.validate_graph()  # translated; the runtime validator is not there yet
-    assert scalars(op.attrs) == after
+    op.set_op_affinity(m.IrOpAffinity.UNSET)  # rewriting the (supplemental) affinity is an edit
+    before = scalars(op.attrs)
+    outcomes = []
+    for _ in range(2):  # translated twice, the second time after the record was dropped
+        try:
+            graph.validate_graph()
+            outcomes.append("valid")
+        except RuntimeError as failure:
+            outcomes.append(str(failure))
+        assert scalars(op.attrs) == before
+        op.set_op_affinity(m.IrOpAffinity.UNSET)  # drops the cached record
+    assert outcomes[0] == outcomes[1]
 
 
 def test_translation_refuses_unknown_names():

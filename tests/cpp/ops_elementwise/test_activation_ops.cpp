@@ -195,7 +195,7 @@ TEST(ActivationTranslation, ParameterValues) {
   EXPECT_EQ(params.at("operation").value.uint32Value, 5u);
   EXPECT_EQ(params.at("min_value").value.floatValue, -1.0F);
   EXPECT_EQ(params.at("max_value").value.floatValue, 6.0F);
-  EXPECT_FALSE(neuron->getAttrs()->has("neuron_type"));
+  EXPECT_TRUE(neuron->getAttrs()->has("neuron_type"));  // the rewrite lives in the record only
 
   graph = graphWith({{"x", {2, 3, 4}}});
   auto softmax = std::make_shared<SoftmaxOp>("op", attrs());

@@ -186,7 +186,14 @@ TEST_F(ValidationTest, ValidateNeverClearsTheMessageItself) {
   EXPECT_EQ(getValidationMessage(), "earlier\nOp config missing name.\n" + kNotWellFormed);
 
   // No validator: 4005 and nothing new, for an unknown type and for a key not built yet.
-  for (const char* opType : {"NoSuchOp", "Argmax", "cast"}) {
+  std::vector<const char*> opTypes{"NoSuchOp", "cast"};
+  for (const BuiltinValidatorEntry& entry : builtinValidatorTable()) {
+    if (entry.function == nullptr) {
+      opTypes.push_back(entry.opType);
+      break;
+    }
+  }
+  for (const char* opType : opTypes) {
     SCOPED_TRACE(opType);
     ValidationContext::instance().clearMessage();
     ValidationContext::instance().appendMessage("earlier\n");

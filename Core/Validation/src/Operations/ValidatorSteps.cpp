@@ -382,6 +382,17 @@ ValidatorSteps& ValidatorSteps::optionalParam(const char* name) {
   return *this;
 }
 
+ValidatorSteps& ValidatorSteps::unannouncedParam(const char* name) {
+  if (!ok()) return *this;
+  const Zil_Param_t* param = findParam(name);
+  if (param == nullptr) return absentItem();
+  m_tensor = nullptr;
+  m_param = param;
+  m_present = true;
+  ++m_paramsFound;
+  return *this;
+}
+
 ValidatorSteps& ValidatorSteps::scalar() {
   if (!runs() || m_param == nullptr) return *this;
   if (m_param->paramType != ZIL_PARAMTYPE_SCALAR) {
@@ -448,7 +459,10 @@ ValidatorSteps& ValidatorSteps::floatValue(float checked, bool valid) {
 // ---- 9. Found params ----------------------------------------------------------------------------
 
 ValidatorSteps& ValidatorSteps::foundParams(uint32_t unannounced) {
-  const uint32_t found = m_paramsFound + unannounced;
+  return foundParamsTotal(m_paramsFound + unannounced);
+}
+
+ValidatorSteps& ValidatorSteps::foundParamsTotal(uint32_t found) {
   return check(found == numParams(), kFoundParams, found, numParams());
 }
 
@@ -540,6 +554,20 @@ ValidatorSteps& ValidatorSteps::staticDimension(const Zil_Tensor_t* tensor, uint
 ValidatorSteps& ValidatorSteps::dynamicLike(bool dynamic, const Zil_Tensor_t* tensor,
                                             uint32_t index) {
   return dynamic ? dynamicDimension(tensor, index) : staticDimension(tensor, index);
+}
+
+ValidatorSteps& ValidatorSteps::expectedDimensions(const Zil_Tensor_t* output,
+                                                   const std::vector<ExpectedDimension>& expected,
+                                                   const char* message) {
+  for (uint32_t i = 0; ok() && i < expected.size(); ++i) {
+    if (expected[i].dynamic) {
+      dynamicDimension(output, i);
+    } else {
+      staticDimension(output, i);
+      outputDimension(output, i, expected[i].size, false, message);
+    }
+  }
+  return *this;
 }
 
 ValidatorSteps& ValidatorSteps::dimensionsAre(const Zil_Tensor_t* tensor,

@@ -40,6 +40,16 @@ inline constexpr char kNoDynamicDimensions[] = "Tensor does not have any dynamic
 inline constexpr char kHasDatatype[] = "%s[%u] has Datatype 0x%x.\n";
 }  // namespace protocol_text
 
+// The data types of index tensors: INT_32 or UINT_32.
+inline constexpr std::initializer_list<Zil_DataType_t> kIndexDataTypes = {ZIL_DATATYPE_INT_32,
+                                                                          ZIL_DATATYPE_UINT_32};
+
+// A dimension of a recomputed output shape with its dynamic flag.
+struct ExpectedDimension {
+  uint32_t size;
+  bool dynamic;
+};
+
 class ValidatorSteps {
  public:
   explicit ValidatorSteps(const Zil_OpConfig_t* opConfig);
@@ -113,6 +123,9 @@ class ValidatorSteps {
   // ---- 8. Parameters ----------------------------------------------------------------------------
   ValidatorSteps& mandatoryParam(const char* name);
   ValidatorSteps& optionalParam(const char* name);
+  // An optional param checked under the current index: when present it is counted as found and
+  // becomes the current item, without a new index, a cleared message or its verbose line.
+  ValidatorSteps& unannouncedParam(const char* name);
   const Zil_Param_t* param() const { return m_param; }
   // The scalar-param check: a scalar of the given data type (any data type without one).
   ValidatorSteps& scalar(Zil_DataType_t accepted);
@@ -131,6 +144,13 @@ class ValidatorSteps {
     if (runs()) fold(readTensorValues(m_tensor, result));
     return result;
   }
+  // The elements of a tensor read later than its own item (its messages name the current item).
+  template <class T>
+  TensorValues<T> valuesOf(const Zil_Tensor_t* tensor) {
+    TensorValues<T> result;
+    if (ok() && given(tensor)) fold(readTensorValues(tensor, result));
+    return result;
+  }
   // The value check of the current item: fails with the item's name and `shown` unless `valid`.
   ValidatorSteps& value(bool valid, int32_t shown);
   // The same for a float rule; NaN always fails and prints through floatToPrintableInt.
@@ -139,6 +159,8 @@ class ValidatorSteps {
   // ---- 9. Found-params check --------------------------------------------------------------------
   // `unannounced` counts parameters found without being announced.
   ValidatorSteps& foundParams(uint32_t unannounced = 0);
+  // The same with a count of the validator's own, for params counted but not announced.
+  ValidatorSteps& foundParamsTotal(uint32_t found);
   uint32_t paramsFound() const { return m_paramsFound; }
 
   // ---- 10. Same data type, same rank and 11. same shape of two tensors --------------------------
@@ -160,6 +182,11 @@ class ValidatorSteps {
   ValidatorSteps& staticDimension(const Zil_Tensor_t* tensor, uint32_t index);
   // Dimension `index` must be dynamic when `dynamic`, else static.
   ValidatorSteps& dynamicLike(bool dynamic, const Zil_Tensor_t* tensor, uint32_t index);
+  // Each dimension of `output`: where `expected` is dynamic it must be dynamic; elsewhere it must
+  // be static and of the expected size, else `message` (index, expected, found).
+  ValidatorSteps& expectedDimensions(const Zil_Tensor_t* output,
+                                     const std::vector<ExpectedDimension>& expected,
+                                     const char* message);
   // The tensor's dimensions must be `expected`, else `message` with both lists as printed by
   // vectorToString (found first).
   ValidatorSteps& dimensionsAre(const Zil_Tensor_t* tensor, const std::vector<uint32_t>& expected,
@@ -206,3 +233,8 @@ class ValidatorSteps {
 ValidationStatus thinValidator(const Zil_OpConfig_t* opConfig, const char* opType,
                                ValidationStatus (*body)(const Zil_OpConfig_t*),
                                ValidationStatus (*ownRule)(const Zil_OpConfig_t*) = nullptr);
+
+// ValidatorSteps::dim for validators that read many dimensions.
+inline uint32_t tensorDim(const Zil_Tensor_t* tensor, uint32_t index) {
+  return ValidatorSteps::dim(tensor, index);
+}
