@@ -22,9 +22,24 @@ void IrGraph::validateZilOpConfig(const OpPtr& op, bool skipStaticData,
                configName, "\n");
   }
   // The message context is process-wide: each op's validation starts from an empty one, so a
-  // failure never carries text left by an earlier op.
-  ValidationContext::instance().clearMessage();
-  const auto status = validateOpConfig(validator_, opConfig);
+  // failure never carries text left by an earlier op. The verdict is taken quietly (no message
+  // is formatted on the way to a pass); a failing op config is validated once more, aloud, for
+  // its messages: validators depend on the record alone, so both runs agree.
+  ValidationContext& context = ValidationContext::instance();
+  context.clearMessage();
+  ValidationStatus status = 0;
+  {
+    struct Quiet {
+      ValidationContext& context;
+      ~Quiet() { context.setQuiet(false); }
+    } quiet{context};
+    context.setQuiet(true);
+    status = validateOpConfig(validator_, opConfig);
+  }
+  if (status != 0 && status != kValidationNoValidator) {
+    context.clearMessage();
+    status = validateOpConfig(validator_, opConfig);
+  }
   if (status == kValidationNoValidator) {
     throwError(kMethod, "Failed ZIL validation for ", op->getName(), " with error\n",
                "No validator exists for op type ", opConfig->opType ? opConfig->opType : "",

@@ -51,8 +51,19 @@ void ValidationContext::appendMessage(const std::string& text) {
   m_message += text;
 }
 
+void ValidationContext::setQuiet(bool quiet) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_quiet = quiet;
+}
+
+bool ValidationContext::isQuiet() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_quiet;
+}
+
 void ValidationContext::appendFormatted(const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(m_lock);
+  if (m_quiet) return;
   // Formatted straight onto the end of the message, whose storage is kept across clears: one
   // pass when the text fits the spare room, a second only when it does not.
   constexpr size_t kRoom = 256;

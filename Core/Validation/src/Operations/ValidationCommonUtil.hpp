@@ -32,8 +32,12 @@ class ValidationContext {
   uint64_t getLogHandle();
   void setLogHandle(uint64_t handle);
 
-  // Appends the printf-style text of format and args, formatted once.
+  // Appends the printf-style text of format and args, formatted once; nothing while quiet.
   void appendFormatted(const char* format, va_list args);
+  // While quiet, messages reach the logger only and the message text is left alone: for a caller
+  // that needs only the verdict (and validates again, not quiet, to learn why it failed).
+  void setQuiet(bool quiet);
+  bool isQuiet();
   void appendMessage(const std::string& text);
   const std::string& message();
   void clearMessage();
@@ -55,6 +59,7 @@ class ValidationContext {
   const char* m_sectionName = nullptr;
   uint64_t m_logHandle = 0;
   std::string m_message;
+  bool m_quiet = false;
   std::mutex m_lock;
 };
 
