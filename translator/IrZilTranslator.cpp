@@ -13,7 +13,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/IrOp.hpp"
 #include "translator/AttributeConversion.hpp"
-#include "translator/ColorTransformEncodings.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 
 namespace modeltools {
 

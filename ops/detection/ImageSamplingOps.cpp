@@ -6,7 +6,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
-#include "translator/ColorTransformEncodings.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 
 namespace modeltools::ops {
 

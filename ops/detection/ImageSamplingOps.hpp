@@ -1,6 +1,6 @@
 // Ops that resample or recode image tensors:
 //   ColorTransformOp            colour-encoding conversion between two codes of the supported
-//                               table (translator/ColorTransformEncodings.hpp);
+//                               table (ops/ColorTransformEncodings.hpp);
 //   CropAndResizeOp             crops boxes (input 1) out of an image batch (input 0) and resizes
 //                               each to "resize_dims" [height, width];
 //   GridSampleOp                samples an image (rank 4 or 5) at the positions of a grid of the

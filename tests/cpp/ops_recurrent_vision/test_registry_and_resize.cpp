@@ -11,7 +11,7 @@
 #include "ops/detection/LstmOps.hpp"
 #include "ops/detection/PatchOps.hpp"
 #include "ops_main/OpsMainSupport.hpp"
-#include "translator/ColorTransformEncodings.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 
 using namespace modeltools;
 using namespace modeltools::ops;

@@ -7,7 +7,7 @@
 
 #include "TranslatorTestSupport.hpp"
 #include "translator/AttributeConversion.hpp"
-#include "translator/ColorTransformEncodings.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "translator/ColorTransformEncodings.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 
 #include <algorithm>
 #include <array>
