@@ -1,6 +1,6 @@
-"""Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph
-and external-data benchmarks, then the Python op-class benchmark. Figures only; nothing here is
-a pass/fail test."""
+"""Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
+graph-editing and external-data benchmarks, then the Python op-class benchmark. Figures only;
+nothing here is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -18,6 +18,7 @@ def run(title, command):
 
 def main():
     run("graph: addOp and validateGraph per op", [str(BUILD / "bench_graph")])
+    run("graph editing: inject, squash and prune per edit", [str(BUILD / "bench_graph_edit")])
     run("external constant data: creation reads no file bytes",
         [str(BUILD / "bench_external_tensors")])
     run("Python op classes: add_op and validate_graph per op",
