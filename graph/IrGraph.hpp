@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Operations/OpConfigValidator.hpp"
@@ -122,6 +123,38 @@ class IrGraph {
                          const IrTracePairs& pairs);
   // Both record lists as plain vectors; the view is rebuilt after the records changed.
   const IrTraceInfo& getTraceInfo() const;
+  // Replaces both record lists by copies of the given ones.
+  void setTraceInfo(const IrTraceInfo& traceInfo);
+  using TraceSource = std::pair<IrTraceTargetType, std::string>;
+  // The union of the pairs of each source, in order.
+  IrTracePairs collectTracePairs(const std::vector<TraceSource>& sources) const;
+  // The pairs join the record of each op name, then of each tensor name.
+  void addTraceInfo(const std::vector<std::string>& opNames,
+                    const std::vector<std::string>& tensorNames, const IrTracePairs& pairs);
+  // The targets take the pairs of the sources (tensor sources first for tensor targets, op
+  // sources first for op targets); with removeSources the sources' records go afterwards. Null
+  // entries are skipped. std::runtime_error "updateTraceInfo: updateTraceInfo called with empty
+  // targets list" / "... empty sources lists", before any change.
+  void updateTraceInfo(const std::vector<TensorPtr>& targetTensors,
+                       const std::vector<TensorPtr>& sourceTensors,
+                       const std::vector<OpPtr>& sourceOps, bool removeSources);
+  void updateTraceInfo(const std::vector<OpPtr>& targetOps, const std::vector<OpPtr>& sourceOps,
+                       const std::vector<TensorPtr>& sourceTensors, bool removeSources);
+  void removeTraceInfo(const std::vector<OpPtr>& ops);
+  void removeTraceInfo(const std::vector<TensorPtr>& tensors);
+  // Stored only while the graph has none yet; otherwise a notice on standard output.
+  void setFwOpNames(const std::vector<std::string>& names);
+  void setFwTensorNames(const std::vector<std::string>& names);
+  // Both framework name lists from the pairs of the records (sorted, unique), unless the graph
+  // has either list already (then a notice on standard output).
+  void initializeFwOpTensorNames();
+  // Warnings on standard output for every op or used tensor without a record, record without an
+  // op or tensor, framework name not referenced and referenced name not in the model; a line
+  // saying the trace is complete when there is none. Changes nothing.
+  void validateTraceInfoCompleteness(const std::string& stage) const;
+  // Totals of every op's MACs and parameters (asking the op's library class, built from a copy of
+  // the op's attribute map, when its type is registered), printed on standard output.
+  std::pair<uint64_t, uint64_t> reEvalMacsParams();
 
   // ---- Tensors ---------------------------------------------------------------------------------
   // std::runtime_error "addTensor: Invalid tensor" / "addTensor: Tensor <name> already exists!".
@@ -259,6 +292,13 @@ class IrGraph {
   // New static dims for graph inputs (every name checked first); when one of them is consumed,
   // every op re-infers its output shapes in execution order.
   void resize(const std::map<std::string, std::vector<uint32_t>>& newDims);
+
+  // ---- Graph input and output data types ------------------------------------------------------
+  // Per graph input or output name, a data type text ("float32", "int8", "quint8", ...): a Cast
+  // (integer and boolean types, and bfloat16 on the input side) or Convert op changes the
+  // boundary tensor's type, which keeps its name. std::invalid_argument for an unknown text,
+  // before any change.
+  void modifyIoDatatype(const std::map<std::string, std::string>& ioDtypes);
 
   // ---- Printing and walking --------------------------------------------------------------------
   // A listing of the ops and their tensors on standard output.

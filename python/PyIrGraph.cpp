@@ -105,8 +105,9 @@ void defineTensorsAndOps(GraphClass& graph) {
 }
 
 void defineQueries(GraphClass& graph) {
-  // modify_io_datatype belongs before these once the graph has it.
   graph
+      .def("modify_io_datatype", &Graph::modifyIoDatatype, py::arg("io_dtypes"),
+           docs::modify_io_datatype, PythonStdout())
       .def("add_src_op_info", &Graph::addSrcOpInfo, py::arg("op_name"), py::arg("op_input_names"),
            py::arg("op_output_names"))
       .def("get_src_op_info", &Graph::getSrcOpInfo)
@@ -159,7 +160,8 @@ void defineSettingsAndValidation(GraphClass& graph) {
            docs::set_zero_consumers_tensors_as_graph_output, PythonStdout())
       .def("remove_disconnected_nodes", &Graph::removeDisconnectedNodes,
            py::arg("remove_unused_inputs"), docs::remove_disconnected_nodes, PythonStdout())
-      // validation_framework_tracing_completeness belongs here once the graph has it.
+      .def("validation_framework_tracing_completeness", &Graph::validateTraceInfoCompleteness,
+           py::arg("stage"), docs::validation_framework_tracing_completeness, PythonStdout())
       .def("set_quant_encoding_version", &Graph::setQuantEncodingVersion,
            py::arg("quant_encoding_version"), docs::set_quant_encoding_version)
       .def("set_user_custom_io", &setUserCustomIO, py::arg("entries"), docs::set_user_custom_io);
