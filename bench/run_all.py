@@ -1,6 +1,6 @@
-"""Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph
-and external-data benchmarks, then the Python op-class and PyGraphApi benchmarks. Figures only; nothing here is
-a pass/fail test."""
+"""Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
+graph-editing and external-data benchmarks, then the Python benchmarks (op classes, call costs,
+PyGraphApi). Figures only; nothing here is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -18,10 +18,13 @@ def run(title, command):
 
 def main():
     run("graph: addOp and validateGraph per op", [str(BUILD / "bench_graph")])
+    run("graph editing: inject, squash and prune per edit", [str(BUILD / "bench_graph_edit")])
     run("external constant data: creation reads no file bytes",
         [str(BUILD / "bench_external_tensors")])
     run("Python op classes: add_op and validate_graph per op",
         [sys.executable, str(ROOT / "bench" / "bench_python_ops.py")])
+    run("Python call costs against the cheapest crossing",
+        [sys.executable, str(ROOT / "bench" / "bench_call_cost.py")])
     run("PyGraphApi against the op classes: building a graph, per op",
         [sys.executable, str(ROOT / "bench" / "bench_graph_api.py")])
 

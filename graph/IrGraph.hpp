@@ -4,9 +4,11 @@
 // records and the validator that checks them.
 //
 // Costs: every lookup by name is a map lookup; the position of an op in the execution order comes
-// from an index (OpSequence), trace records are found through a name index (TraceRecordList), and
-// the input and output lists answer membership without a walk (GraphTensorList). Inserting an op
-// in the middle of the execution order moves the tail of the list; appending does not.
+// from a position tree (OpSequence), trace records are found through a name index
+// (TraceRecordList), and the input and output lists answer membership without a walk
+// (GraphTensorList). Inserting, erasing and finding an op anywhere in the execution order costs
+// O(log n); the editing operations (replace, inject, squash, prune) cost that plus the degree of
+// what they touch.
 //
 // Every edit that renames, reshapes, relinks, replaces or removes an op or a tensor drops the
 // translator's cached records of what it touched (forgetTranslatedOp, forgetTranslatedTensor), so
@@ -18,11 +20,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Operations/OpConfigValidator.hpp"
 #include "graph/GraphTensorList.hpp"
 #include "graph/IrGraphPropertyMask.hpp"
+#include "graph/IrGraphVisitor.hpp"
 #include "graph/IrTraceInfo.hpp"
 #include "graph/OpSequence.hpp"
 #include "graph/TraceRecordList.hpp"
@@ -33,9 +37,9 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "zil/ZilTypes.hpp"
 #include "translator/IrZilTranslator.hpp"
 #include "zil/ZilOpConfigRecords.hpp"
+#include "zil/ZilTypes.hpp"
 
 namespace modeltools {
 
@@ -119,6 +123,38 @@ class IrGraph {
                          const IrTracePairs& pairs);
   // Both record lists as plain vectors; the view is rebuilt after the records changed.
   const IrTraceInfo& getTraceInfo() const;
+  // Replaces both record lists by copies of the given ones.
+  void setTraceInfo(const IrTraceInfo& traceInfo);
+  using TraceSource = std::pair<IrTraceTargetType, std::string>;
+  // The union of the pairs of each source, in order.
+  IrTracePairs collectTracePairs(const std::vector<TraceSource>& sources) const;
+  // The pairs join the record of each op name, then of each tensor name.
+  void addTraceInfo(const std::vector<std::string>& opNames,
+                    const std::vector<std::string>& tensorNames, const IrTracePairs& pairs);
+  // The targets take the pairs of the sources (tensor sources first for tensor targets, op
+  // sources first for op targets); with removeSources the sources' records go afterwards. Null
+  // entries are skipped. std::runtime_error "updateTraceInfo: updateTraceInfo called with empty
+  // targets list" / "... empty sources lists", before any change.
+  void updateTraceInfo(const std::vector<TensorPtr>& targetTensors,
+                       const std::vector<TensorPtr>& sourceTensors,
+                       const std::vector<OpPtr>& sourceOps, bool removeSources);
+  void updateTraceInfo(const std::vector<OpPtr>& targetOps, const std::vector<OpPtr>& sourceOps,
+                       const std::vector<TensorPtr>& sourceTensors, bool removeSources);
+  void removeTraceInfo(const std::vector<OpPtr>& ops);
+  void removeTraceInfo(const std::vector<TensorPtr>& tensors);
+  // Stored only while the graph has none yet; otherwise a notice on standard output.
+  void setFwOpNames(const std::vector<std::string>& names);
+  void setFwTensorNames(const std::vector<std::string>& names);
+  // Both framework name lists from the pairs of the records (sorted, unique), unless the graph
+  // has either list already (then a notice on standard output).
+  void initializeFwOpTensorNames();
+  // Warnings on standard output for every op or used tensor without a record, record without an
+  // op or tensor, framework name not referenced and referenced name not in the model; a line
+  // saying the trace is complete when there is none. Changes nothing.
+  void validateTraceInfoCompleteness(const std::string& stage) const;
+  // Totals of every op's MACs and parameters (asking the op's library class, built from a copy of
+  // the op's attribute map, when its type is registered), printed on standard output.
+  std::pair<uint64_t, uint64_t> reEvalMacsParams();
 
   // ---- Tensors ---------------------------------------------------------------------------------
   // std::runtime_error "addTensor: Invalid tensor" / "addTensor: Tensor <name> already exists!".
@@ -204,6 +240,79 @@ class IrGraph {
   uint32_t getOpIndex(const OpPtr& op) const;
   void moveOptoIndex(const OpPtr& op, uint32_t index);
 
+  // ---- Editing
+  // ----------------------------------------------------------------------------------- The new op
+  // takes the old op's tensors, consumers, position and map entry, re-infers its output shapes and
+  // axis formats and validates itself; the old op's trace pairs go to the new op's record (created
+  // when it has none; a new op of the same name keeps the record). Refused before any change: an
+  // empty op ("replace: Invalid op"), an old op not in the graph, a new name held by another op of
+  // the graph, fewer inferred shapes than outputs.
+  void replace(const OpPtr& oldOp, const OpPtr& newOp);
+  // The tensor drops the op as a consumer and the op every input slot holding the tensor.
+  void removeOpAsConsumer(const OpPtr& op, const TensorPtr& tensor);
+  // The named consumers of the tensor (all of them for no names), ordered by address.
+  std::set<OpPtr> getConsumers(const TensorPtr& tensor, const std::set<std::string>& names) const;
+  // The ops read to instead of from in every slot where they read from.
+  void transferConsumers(const TensorPtr& from, const TensorPtr& to,
+                         const std::set<OpPtr>& consumers);
+  // The single-input op reads the input tensor and writes a new tensor outputName, which the
+  // chosen consumers (all for no names) read instead; the op goes right after the input's
+  // producer, or before the first moved consumer, or last. Argument errors (empty op, unknown
+  // input, unknown or non-consuming consumer names, a taken output or op name) come before any
+  // change; a failure of the op's own inference or validation undoes the links.
+  void inject(const OpPtr& op, const std::string& inputName, const std::string& outputName,
+              const std::set<std::string>& consumerNames = {},
+              AxisFormat axisFormat = AxisFormat::NOT_YET_DEFINED, bool doValidation = false);
+  // As inject, at the index (past the end appends).
+  void injectAtIndex(const OpPtr& op, const std::string& inputName, const std::string& outputName,
+                     uint64_t index, const std::set<std::string>& consumerNames = {},
+                     AxisFormat axisFormat = AxisFormat::NOT_YET_DEFINED,
+                     bool doValidation = false);
+  // A Transpose named <input>.<target format> by the order, or the one already there with the
+  // same input, target format and order (then only the consumers move). A permute of that name
+  // with another order or input is left alone (it keeps reading the input) and a new one gets the
+  // name suffixed _0, _1, ...
+  void injectImplicitPermute(const std::string& inputName, AxisFormat targetAxisFormat,
+                             const std::vector<uint32_t>& permuteOrder,
+                             const std::set<std::string>& consumerNames = {});
+  // A permute of the tensor to NCDHW/NCHW, to NDHWC/NHWC/NFC, or to NCF, read by the consumer;
+  // tensors of other formats are left alone.
+  void injectPermuteToChannelFirst(const TensorPtr& tensor, const OpPtr& consumer);
+  void injectPermuteToChannelLast(const TensorPtr& tensor, const OpPtr& consumer);
+  void injectPermuteToNcf(const TensorPtr& tensor, const OpPtr& consumer);
+  // Removes a single-output op: into previous, the producer of the input takes over the output;
+  // into next, the consumers of the output read the input. Every check comes before the first
+  // change. The removed op's and tensors' trace pairs go to the op (and tensor) that takes their
+  // place.
+  void squash(const OpPtr& op, const std::string& inputName, bool forceSquashIntoNext,
+              bool isDataMovementOp);
+  // Removes the op and erases its outputs from the tensor map (they stay in the output list);
+  // without force an output that still has consumers refuses the prune before any change.
+  void prune(const OpPtr& op, bool forceRemove);
+  // New static dims for graph inputs (every name checked first); when one of them is consumed,
+  // every op re-infers its output shapes in execution order.
+  void resize(const std::map<std::string, std::vector<uint32_t>>& newDims);
+
+  // ---- Graph input and output data types ------------------------------------------------------
+  // Per graph input or output name, a data type text ("float32", "int8", "quint8", ...): a Cast
+  // (integer and boolean types, and bfloat16 on the input side) or Convert op changes the
+  // boundary tensor's type, which keeps its name. std::invalid_argument for an unknown text,
+  // before any change.
+  void modifyIoDatatype(const std::map<std::string, std::string>& ioDtypes);
+
+  // ---- Printing and walking --------------------------------------------------------------------
+  // A listing of the ops and their tensors on standard output.
+  void print() const;
+  // Prunes the ops that feed no graph output (or, without produced outputs, that no graph input
+  // reaches) and optionally the graph inputs nothing reads; reports on standard output.
+  void removeDisconnectedNodes(bool removeUnusedInputs);
+  // An APP_READ from hands its place in the output list to to, which becomes APP_READ.
+  void transferGraphOutputTensor(const TensorPtr& from, const TensorPtr& to);
+  // The op maps a constant first input straight onto an equally shaped graph output.
+  bool producesStaticOutput(const OpPtr& op) const;
+  // The visitor sees each graph input, then each op in execution order.
+  void accept(IrGraphVisitor& visitor, void* context);
+
   // ---- Inputs, outputs and queries -------------------------------------------------------------
   std::vector<TensorPtr> getInputTensorsToGraph() const { return inputTensors_.tensors(); }
   std::vector<TensorPtr> getOutputTensorsOfGraph() const { return outputTensors_.tensors(); }
@@ -271,6 +380,23 @@ class IrGraph {
                     const std::vector<IrTensorShape>* givenShapes,
                     const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
                     bool doValidation);
+
+  // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
+  // graph, the index is valid).
+  void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
+  // inject and injectAtIndex (index given). input: the tensor of inputName when the caller found
+  // it already; keep: consumers that stay on the input even when no names are given.
+  void injectOp(const char* method, const OpPtr& op, const std::string& inputName, TensorPtr input,
+                const std::string& outputName, const std::set<std::string>& consumerNames,
+                AxisFormat axisFormat, bool doValidation, const uint64_t* index,
+                const std::set<OpPtr>& keep);
+  // Replaces the pairs of the first record of the name, or appends a record when it has none.
+  void putTracePairs(IrTraceTargetType kind, const std::string& name, const IrTracePairs& pairs);
+  // Moves the tensor record of from (if any) into the record of to.
+  void handTensorTrace(const std::string& from, const std::string& to);
+  // Erases the map entry of the name when it holds this very tensor / op.
+  void eraseTensorEntry(const TensorPtr& tensor);
+  void eraseOpEntry(const OpPtr& op);
 
   // Drop the translator's records of an op, or of a tensor together with the cached op configs
   // that copied its record.

@@ -65,7 +65,7 @@ IrGraph::OpPtr IrGraph::findOp(const std::string& name) const {
 IrGraph::OpPtr IrGraph::getOp(const std::string& name) const { return findOp(name); }
 
 IrGraph::OpPtr IrGraph::getOp(uint32_t index) const {
-  return index < ops_.size() ? ops_.ops()[index] : nullptr;
+  return index < ops_.size() ? ops_.at(index) : nullptr;
 }
 
 uint32_t IrGraph::getOpIndex(const OpPtr& op) const {
@@ -90,6 +90,10 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
     if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "output", op->getName());
   }
   checkInsertionIndex(insertAtIndex, *op);
+  insertCheckedOp(op, insertAtIndex, doValidation);
+}
+
+void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   try {
     if (doValidation) validateZilOpConfig(op, true, "");
     op->validateOp();
@@ -103,7 +107,7 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   } else {
     ops_.insert(static_cast<size_t>(insertAtIndex), op);
   }
-  opMap_[op->getName()] = op;
+  opMap_.insert_or_assign(op->getName(), op);
 }
 
 void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,

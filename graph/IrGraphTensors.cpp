@@ -27,10 +27,12 @@ IrGraph::StaticTensorPtr IrGraph::getStaticTensor(const std::string& name) const
 
 void IrGraph::addTensor(const TensorPtr& tensor) {
   if (!tensor) throwError("addTensor", "Invalid tensor");
-  if (findTensor(tensor->name())) {
-    throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
+  // One map lookup: an entry holding an empty pointer counts as absent and is taken over.
+  const auto [entry, inserted] = tensorMap_.try_emplace(tensor->name(), tensor);
+  if (!inserted) {
+    if (entry->second) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
+    entry->second = tensor;
   }
-  tensorMap_[tensor->name()] = tensor;
   if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_WRITE) {
     inputTensors_.append(tensor);
   } else if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_READ) {

@@ -73,7 +73,7 @@ Zil_OpConfig_t* IrGraph::getZilOp(const std::string& opName) {
 
 Zil_OpConfig_t* IrGraph::getZilOp(uint32_t index) {
   if (index >= ops_.size()) throw std::out_of_range("vector");
-  return translator_.getZilOp(ops_.ops()[index], false, backendName_);
+  return translator_.getZilOp(ops_.at(index), false, backendName_);
 }
 
 Zil_Tensor_t* IrGraph::getZilTensor(const std::string& tensorName) {

@@ -1,5 +1,6 @@
 #include "graph/IrTraceInfo.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string_view>
@@ -20,6 +21,12 @@ IrTracePairs unionTracePairs(const IrTracePairs& first, const IrTracePairs& seco
     held.emplace(result.back().name, pair.type);
   }
   return result;
+}
+
+std::vector<std::string> sortedUnique(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace modeltools

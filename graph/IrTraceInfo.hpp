@@ -61,4 +61,7 @@ struct IrTraceInfo {
 // first stay).
 IrTracePairs unionTracePairs(const IrTracePairs& first, const IrTracePairs& second);
 
+// The strings sorted ascending by byte-wise comparison, duplicates removed.
+std::vector<std::string> sortedUnique(std::vector<std::string> names);
+
 }  // namespace modeltools

@@ -1,9 +1,9 @@
-// The ops of a graph in execution order, with an index from op object to position. Each entry
-// carries a sequence key that grows along the list: appended ops get the next key, ops inserted
-// between two neighbours a key between theirs (the keys are renumbered in the rare case that no
-// key is left between them). Finding the position of an op looks its key up and binary-searches
-// the key list, so it never walks the list. Inserting or erasing in the middle moves the tail of
-// the list, as a vector does; appending costs O(1) on average.
+// The ops of a graph in execution order, kept in a balanced tree of positions (a treap ordered by
+// position, each node knowing its parent and the size of its subtree) with an index from op
+// object to its nodes. Inserting or erasing at any position, finding the op at a position and the
+// position of an op all cost O(log n); nothing walks the list. The list as a vector (ops()) is a
+// view rebuilt on the first read after a change other than an append, so a pass that edits the
+// graph op by op pays for it only when it reads the whole list again.
 #pragma once
 
 #include <cstddef>
@@ -22,13 +22,18 @@ class OpSequence {
  public:
   using OpPtr = std::shared_ptr<ops::IrOp>;
 
-  const std::vector<OpPtr>& ops() const { return ops_; }
-  size_t size() const { return ops_.size(); }
-  bool empty() const { return ops_.empty(); }
+  OpSequence();
+
+  // The ops in order (a view; see above).
+  const std::vector<OpPtr>& ops() const;
+  size_t size() const { return nodes_[root_].size; }
+  bool empty() const { return size() == 0; }
+  // The op at position (below size()).
+  const OpPtr& at(size_t position) const;
 
   // Inserts before position (size() appends). The same op may appear more than once.
   void insert(size_t position, OpPtr op);
-  void append(OpPtr op) { insert(ops_.size(), std::move(op)); }
+  void append(OpPtr op) { insert(size(), std::move(op)); }
   void erase(size_t position);
   // Erases every occurrence of the op; returns how many there were.
   size_t eraseAll(const ops::IrOp* op);
@@ -40,18 +45,45 @@ class OpSequence {
 
   // The position of the first occurrence of the op, or size() when it is absent.
   size_t indexOf(const ops::IrOp* op) const;
-  bool contains(const ops::IrOp* op) const { return keysOf_.contains(op); }
+  bool contains(const ops::IrOp* op) const { return firstNodeOf_.contains(op); }
 
  private:
-  // A key for a new entry at position, renumbering first when none is free there.
-  uint64_t freeKeyAt(size_t position);
-  void renumber();
-  size_t positionOfKey(uint64_t key) const;
-  void forgetKey(const ops::IrOp* op, uint64_t key);
+  using NodeId = uint32_t;
+  static constexpr NodeId kNil = 0;  // node 0: the empty tree, size 0
 
-  std::vector<OpPtr> ops_;
-  std::vector<uint64_t> keys_;  // ascending, one per entry of ops_
-  std::unordered_multimap<const ops::IrOp*, uint64_t> keysOf_;
+  struct Node {
+    OpPtr op;
+    NodeId left = kNil;
+    NodeId right = kNil;
+    NodeId parent = kNil;
+    NodeId nextOfOp = kNil;  // the next node holding the same op (an op may appear repeatedly)
+    uint32_t priority = 0;
+    size_t size = 0;
+  };
+
+  NodeId newNode(OpPtr op);
+  void freeNode(NodeId id);
+  void update(NodeId id);
+  // The first count entries of the tree go to the first result, the others to the second.
+  std::pair<NodeId, NodeId> split(NodeId tree, size_t count);
+  NodeId merge(NodeId first, NodeId second);
+  NodeId nodeAt(size_t position) const;
+  size_t positionOf(NodeId id) const;
+  void eraseNode(NodeId id);
+  void linkNode(const ops::IrOp* op, NodeId id);
+  void unlinkNode(const ops::IrOp* op, NodeId id);
+  std::vector<NodeId> nodesOf(const ops::IrOp* op) const;
+  uint32_t nextPriority();
+
+  std::vector<Node> nodes_;
+  std::vector<NodeId> freeIds_;
+  NodeId root_ = kNil;
+  uint64_t random_ = 0x9E3779B97F4A7C15ull;
+  // Per op, the first of its nodes (the others follow through nextOfOp).
+  std::unordered_map<const ops::IrOp*, NodeId> firstNodeOf_;
+
+  mutable std::vector<OpPtr> view_;
+  mutable bool viewStale_ = false;
 };
 
 }  // namespace modeltools

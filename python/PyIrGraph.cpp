@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,14 @@ void defineTensorsAndOps(GraphClass& graph) {
            py::arg("doValidation") = false, PythonStdout())
       .def("add_op", py::overload_cast<const OpPtr&, int32_t, bool>(&Graph::addOp), py::arg("op"),
            py::arg("insert_at_index") = -1, py::arg("doValidation") = false, PythonStdout())
-      // inject and inject_implicit_permute belong here once the graph has them.
+      .def("inject", &Graph::inject, py::arg("op"), py::arg("input_name"), py::arg("output_name"),
+           py::arg("consumer_names") = std::set<std::string>{},
+           py::arg("axis_format") = kNotYetDefined, py::arg("do_validation") = false, docs::inject,
+           PythonStdout())
+      .def("inject_implicit_permute", &Graph::injectImplicitPermute, py::arg("input_name"),
+           py::arg("target_axis_format"), py::arg("permute_order"),
+           py::arg("consumer_names") = std::set<std::string>{}, docs::inject_implicit_permute,
+           PythonStdout())
       .def("get_ops", &Graph::getOps, docs::get_ops)
       .def("get_op", py::overload_cast<const std::string&>(&Graph::getOp, py::const_),
            py::arg("op_name"), docs::get_op)
@@ -97,8 +105,9 @@ void defineTensorsAndOps(GraphClass& graph) {
 }
 
 void defineQueries(GraphClass& graph) {
-  // modify_io_datatype belongs before these once the graph has it.
   graph
+      .def("modify_io_datatype", &Graph::modifyIoDatatype, py::arg("io_dtypes"),
+           docs::modify_io_datatype, PythonStdout())
       .def("add_src_op_info", &Graph::addSrcOpInfo, py::arg("op_name"), py::arg("op_input_names"),
            py::arg("op_output_names"))
       .def("get_src_op_info", &Graph::getSrcOpInfo)
@@ -118,8 +127,17 @@ void defineQueries(GraphClass& graph) {
 }
 
 void defineSettingsAndValidation(GraphClass& graph) {
-  // prune, squash, replace and remove_op_as_consumer belong before these once the graph has them.
-  graph.def("set_name", &Graph::setName, py::arg("name"), docs::set_name)
+  graph
+      .def("prune", &Graph::prune, py::arg("op"), py::arg("force_remove"), docs::prune,
+           PythonStdout())
+      .def("squash", &Graph::squash, py::arg("op"), py::arg("input_name"),
+           py::arg("force_squash_into_next"), py::arg("is_data_movement_op"), docs::squash,
+           PythonStdout())
+      .def("replace", &Graph::replace, py::arg("old_op"), py::arg("new_op"), docs::replace,
+           PythonStdout())
+      .def("remove_op_as_consumer", &Graph::removeOpAsConsumer, py::arg("op"), py::arg("tensor"),
+           docs::remove_op_as_consumer)
+      .def("set_name", &Graph::setName, py::arg("name"), docs::set_name)
       .def("set_optional_bias", &Graph::setOptionalBias, py::arg("use_optional_bias"),
            docs::set_optional_bias)
       .def("get_static_tensor", &Graph::getStaticTensor, py::arg("name"), docs::get_static_tensor)
@@ -140,8 +158,10 @@ void defineSettingsAndValidation(GraphClass& graph) {
       .def("set_zero_consumers_tensors_as_graph_output",
            &Graph::setZeroConsumersTensorsAsGraphOutput,
            docs::set_zero_consumers_tensors_as_graph_output, PythonStdout())
-      // remove_disconnected_nodes and validation_framework_tracing_completeness belong here once
-      // the graph has them.
+      .def("remove_disconnected_nodes", &Graph::removeDisconnectedNodes,
+           py::arg("remove_unused_inputs"), docs::remove_disconnected_nodes, PythonStdout())
+      .def("validation_framework_tracing_completeness", &Graph::validateTraceInfoCompleteness,
+           py::arg("stage"), docs::validation_framework_tracing_completeness, PythonStdout())
       .def("set_quant_encoding_version", &Graph::setQuantEncodingVersion,
            py::arg("quant_encoding_version"), docs::set_quant_encoding_version)
       .def("set_user_custom_io", &setUserCustomIO, py::arg("entries"), docs::set_user_custom_io);

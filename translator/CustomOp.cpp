@@ -74,6 +74,12 @@ std::vector<Zil_DataType_t> CustomOp::inferOutputDatatypes(uint32_t numOutputs) 
       *this, requireLibraryPath(getAttrsOrEmpty(), "inferOutputDatatypes"), numOutputs);
 }
 
+void CustomOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
+  const IrAttributes& attrs = getAttrsOrEmpty();
+  if (!attrs.has("output_dim0") && !attrs.has(kLibraryAttr)) return;
+  IrOp::resizeOp(axisOrder, numOutputs);
+}
+
 void CustomOp::postProcessOp() {
   IrAttributes& attrs = getOrCreateAttrs();
   if (attrs.has(kLibraryAttr)) attrs.remove(kLibraryAttr);

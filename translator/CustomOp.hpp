@@ -36,6 +36,9 @@ class CustomOp : public IrOp {
   // The package's data types (std::runtime_error "inferOutputDatatypes: Please provide the op
   // package library" without "converter_op_package_lib").
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  // The first inference consumes the "output_dim<i>" attributes; when none is left and no package
+  // library is named, the outputs keep the shapes they have. Otherwise as the base.
+  void resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) override;
 
   // Removes "converter_op_package_lib"; applies "inputs_quantizability" (one byte per input,
   // nonzero = quantizable) to the inputs and removes it. std::invalid_argument

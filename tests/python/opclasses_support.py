@@ -50,6 +50,10 @@ def conv_entries(spatial_axes, **extra):
                 pad_amount=u32("pad_amount", [[0, 0]] * spatial_axes), **extra)
 
 
+# The scale-offset encoding that Quantize and Dequantize carry (neither requires it).
+ENCODING_ENTRIES = dict(bw=("Uint32", 8), min=("Float", -1.5), max=("Float", 2.5),
+                        scale=("Float", 0.25), offset=("Int32", -128), is_symmetric=("Bool", True))
+
 # The attribute entries (for attrs_of) each op class needs at the least.
 MINIMAL_ENTRIES = {
     "ConcatOp": lambda: {},
@@ -67,6 +71,11 @@ MINIMAL_ENTRIES = {
         eltwise_type=("String", "ElementWiseSelect", USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)),
     "MatMulOp": lambda: {},
     "InverseOp": lambda: {},
+    "CastOp": lambda: {},
+    "ConvertOp": lambda: {},
+    "DequantizeOp": lambda: ENCODING_ENTRIES,
+    "IdentityOp": lambda: {},
+    "QuantizeOp": lambda: ENCODING_ENTRIES,
 }
 
 

@@ -31,6 +31,11 @@ CLASSES = {
                              "Eltwise_Ternary"),
     "MatMulOp": (("IrOp",), "Class for representing a MatMulOp", "MatMul"),
     "InverseOp": (("IrOp",), "Class for representing an InverseOp", "Inverse"),
+    "CastOp": (("IrOp",), "Class for representing a CastOp", "Cast"),
+    "ConvertOp": (("IrOp",), "Class for representing a ConvertOp", "Convert"),
+    "DequantizeOp": (("IrOp",), "Class for representing a DequantizeOp", "Dequantize"),
+    "IdentityOp": (("IrOp",), "Class for representing an IdentityOp", "Identity"),
+    "QuantizeOp": (("IrOp",), "Class for representing a QuantizeOp", "Quantize"),
 }
 CONCRETE = [name for name, row in CLASSES.items() if row[2] is not None]
 
@@ -139,6 +144,9 @@ STRATEGY = ("padding_size_strategy", PS.PADDING_SIZE_EXPLICIT_FLOOR,
             PS.PADDING_SIZE_IMPLICIT_SAME_END, DT.ZIL_DATATYPE_UINT_8)
 BIAS_RW = ("bias_op_name", "", "bias", DT.ZIL_DATATYPE_STRING)
 
+ENCODING = [("bw", 8), ("min", -1.5), ("max", 2.5), ("scale", 0.25), ("offset", -128),
+            ("is_symmetric", True)]
+
 # Per class, its properties in attachment order: (name, value on the minimal op) for a read-only
 # property, (name, value, new value, stored data type) for a read-write one. gamma and beta
 # are absent on a minimal op (None).
@@ -163,6 +171,12 @@ PROPERTIES = {
     "ElementwiseTernaryOp": [("eltwise_type", "ElementWiseSelect")],
     "MatMulOp": [("transpose_in0", False), ("transpose_in1", False)],
     "InverseOp": [],
+    "CastOp": [],
+    "ConvertOp": [("dynamic_input_data", False, True, DT.ZIL_DATATYPE_BOOL_8),
+                  ("dynamic_output_data", False, True, DT.ZIL_DATATYPE_BOOL_8)],
+    "DequantizeOp": ENCODING,
+    "IdentityOp": [],
+    "QuantizeOp": ENCODING,
 }
 ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 

@@ -198,8 +198,8 @@ TEST(GraphSourceInfo, AddSrcOpInfoKeepsTheFirstAndClearKeepsLists) {
   EXPECT_TRUE(graph.hasOp("op0"));
 }
 
-// The position index stays in step with the list through appends, insertions (also enough at
-// one spot to force renumbering), moves, replacements and erasures, and with repeats of one op.
+// The position tree stays in step with the list through appends, insertions (many at one spot),
+// moves, replacements and erasures, and with repeats of one op.
 TEST(OpSequence, PositionsStayInStep) {
   OpSequence sequence;
   std::vector<std::shared_ptr<ops::IrOp>> reference;
@@ -207,6 +207,8 @@ TEST(OpSequence, PositionsStayInStep) {
   for (int i = 0; i < 8; ++i) pool.push_back(testOp("p" + std::to_string(i)));
   auto check = [&](const char* step) {
     ASSERT_EQ(sequence.ops(), reference) << step;
+    ASSERT_EQ(sequence.size(), reference.size()) << step;
+    for (size_t i = 0; i < reference.size(); ++i) EXPECT_EQ(sequence.at(i), reference[i]) << step;
     for (const auto& op : pool) {
       const auto first = std::find(reference.begin(), reference.end(), op);
       EXPECT_EQ(sequence.indexOf(op.get()), static_cast<size_t>(first - reference.begin())) << step;
