@@ -313,6 +313,12 @@ LAYOUT_REFUSALS = [
     # CumSumOp neither checks nor defaults "axis"; the runtime needs it.
     refusal("cumsum-without-axis", "CumSumOp", [[2, 3]], {},
             "Received NULL for mandatory Param at index 0.\n"),
+    # A sparse tensor cannot be made from Python; the sparse readers refuse a dense input.
+    *[refusal(f"{cls}-of-a-dense-tensor", cls, [[4, 4]], entries,
+              "Validating Input[0] of ID {in0}.\nTensor is incorrectly not sparse\n", typed=True)
+      for cls, entries in (("SparseToDenseOp", {}),
+                           ("GetSparseIndicesOp", dict(num_specified_elements=("Uint32", 3))),
+                           ("GetSparseValuesOp", dict(num_specified_elements=("Uint32", 3))))],
     refusal("gather", "GatherOp", [[5, 3], ints([0, 5])], dict(axis=("Int32", 0)),
             "Validating Param[0]: axis.\n"
             "Input[1] value 5 is out of range of Input[0] at dimension 0.\n"),
