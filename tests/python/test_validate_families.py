@@ -22,7 +22,7 @@ def ints(values):
     return np.asarray(values, np.int32)
 
 
-def build(cls, inputs, entries, outputs=1, declared=None, typed=False, order=None):
+def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
     """A graph of one op of class cls named "op", added by add_op.
 
     inputs: dims of a FLOAT_32 app-write tensor, (dims, data type) of another app-write tensor,
@@ -30,7 +30,7 @@ def build(cls, inputs, entries, outputs=1, declared=None, typed=False, order=Non
     declared: {output index: dims} of outputs the graph holds before the op is added (add_op
     links them as they are). typed: the outputs take the data types the op infers, as a
     converter sets them after add_op."""
-    graph = m.IrGraph("g") if order is None else m.IrGraph("g", order())
+    graph = m.IrGraph("g")
     names = []
     for index, spec in enumerate(inputs):
         name = f"in{index}"
@@ -240,6 +240,22 @@ DISAGREEMENTS = [
                          LAYOUT + SPATIAL + ELEMENTWISE + DISAGREEMENTS)
 def test_graph_of_the_op_class_validates(cls, inputs, entries, outputs, kw):
     assert build(cls, inputs, entries, outputs, **kw).validate_graph() is None
+
+
+@pytest.mark.parametrize("cls, dims, dynamic, entries, out", [
+    ("SqueezeOp", [1, 3, 1, 4], {1}, {}, ([3, 4], {0})),
+    ("ExpandDimsOp", [3, 4], {0}, dict(axes=i32("axes", [0])), ([1, 3, 4], {1})),
+    ("StridedSliceOp", [4, 6], {0}, dict(ranges=i32("ranges", [[0, -1, 1], [1, 3, 1]])),
+     ([3, 2], {0})),
+    ("RMSNormOp", [2, 8], {0}, dict(axes=u32("axes", [1])), ([2, 8], {0})),
+])
+def test_graph_with_dynamic_axes_validates(cls, dims, dynamic, entries, out):
+    graph = m.IrGraph("g")
+    graph.add_tensor(m.IrTensor("x", m.IrTensorShape(dims, dynamic), DT.ZIL_DATATYPE_FLOAT_32))
+    graph.add_op(getattr(m, cls)("op", attrs_of(**entries)), ["x"], ["y"])
+    shape = graph.get_tensor("y").shape()
+    assert (shape.dims(), shape.dynamic_axes()) == out
+    assert graph.validate_graph() is None
 
 
 @pytest.mark.parametrize("cls, entries", [
