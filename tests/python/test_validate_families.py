@@ -32,14 +32,14 @@ def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
     converter sets them after add_op."""
     graph = m.IrGraph("g")
     names = []
-    for index, spec in enumerate(inputs):
+    for index, given in enumerate(inputs):
         name = f"in{index}"
-        if isinstance(spec, np.ndarray):
-            graph.add_static_tensor(name, spec)
-        elif isinstance(spec, tuple):
-            graph.add_tensor(name, spec[0], dataType=spec[1], quantizable=False)
+        if isinstance(given, np.ndarray):
+            graph.add_static_tensor(name, given)
+        elif isinstance(given, tuple):
+            graph.add_tensor(name, given[0], dataType=given[1], quantizable=False)
         else:
-            graph.add_tensor(name, spec)
+            graph.add_tensor(name, given)
         names.append(name)
     out_names = [f"out{index}" for index in range(outputs)]
     for index, dims in (declared or {}).items():
