@@ -1,0 +1,516 @@
+"""Graphs of one op built from its Python op class through IrGraph.add_op, with the attributes a
+converter would give it, pass validate_graph; a variant the validator must refuse fails with the
+validator's own text."""
+import numpy as np
+import pytest
+
+import libPyGraphApi as m
+from opclasses_support import DT, USAGE, attrs_of, i32, u32
+
+SUPPL = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
+I32 = DT.ZIL_DATATYPE_INT_32
+NATIVE = m.IrTensorType.IR_TENSOR_TYPE_NATIVE
+PREFIX = "validateZilOpConfig: Failed ZIL validation for op with error\n"
+FAILED = "Op specific validation failed.\n"
+
+
+def floats(*dims):
+    return np.ones(dims, np.float32)
+
+
+def ints(values):
+    return np.asarray(values, np.int32)
+
+
+def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
+    """A graph of one op of class cls named "op", added by add_op.
+
+    inputs: dims of a FLOAT_32 app-write tensor, (dims, data type) of another app-write tensor,
+    or a numpy array for a constant. outputs: the number of outputs "out0", "out1", ...;
+    declared: {output index: dims} of outputs the graph holds before the op is added (add_op
+    links them as they are). typed: the outputs take the data types the op infers, as a
+    converter sets them after add_op."""
+    graph = m.IrGraph("g")
+    names = []
+    for index, given in enumerate(inputs):
+        name = f"in{index}"
+        if isinstance(given, np.ndarray):
+            graph.add_static_tensor(name, given)
+        elif isinstance(given, tuple):
+            graph.add_tensor(name, given[0], dataType=given[1], quantizable=False)
+        else:
+            graph.add_tensor(name, given)
+        names.append(name)
+    out_names = [f"out{index}" for index in range(outputs)]
+    for index, dims in (declared or {}).items():
+        graph.add_tensor(out_names[index], dims, tensorType=NATIVE)
+    op = getattr(m, cls)("op", attrs_of(**entries))
+    graph.add_op(op, names, out_names)
+    if typed:
+        for name, data_type in zip(out_names, op.infer_output_datatypes(outputs)):
+            graph.get_tensor(name).set_data_type(data_type)
+    return graph
+
+
+def validation_error(graph):
+    with pytest.raises(RuntimeError) as info:
+        graph.validate_graph()
+    return str(info.value)
+
+
+def case(id_, cls, inputs, entries=None, outputs=1, marks=(), **kw):
+    return pytest.param(cls, inputs, entries or {}, outputs, kw, id=id_, marks=marks)
+
+
+def refusal(id_, cls, inputs, entries, tail, outputs=1, **kw):
+    return pytest.param(cls, inputs, entries, outputs, kw, tail, id=id_)
+
+
+def disagreement(reason, raises=RuntimeError):
+    return pytest.mark.xfail(strict=True, raises=raises, reason=reason)
+
+
+def tconv(spatial):
+    return dict(stride=u32("stride", [2] * spatial),
+                pad_amount=u32("pad_amount", [[0, 0]] * spatial))
+
+
+def pool(pool_type, filter_size, stride, pads):
+    entries = dict(pool_type=("String", pool_type, SUPPL), pad_amount=u32("pad_amount", pads))
+    for key, value in (("filter_size", filter_size), ("stride", stride)):
+        entries[key] = ("Uint32", value) if isinstance(value, int) else u32(key, value)
+    return entries
+
+
+# ---- Valid graphs -----------------------------------------------------------------------------
+
+LAYOUT = [
+    case("squeeze", "SqueezeOp", [[1, 3, 1, 4]]),
+    case("squeeze-axes", "SqueezeOp", [[1, 3, 1, 4]], dict(axes=i32("axes", [-2]))),
+    case("expand-dims", "ExpandDimsOp", [[3, 4]], dict(axes=i32("axes", [0, -1]))),
+    case("split", "SplitOp", [[5, 3]], dict(axis=("Int32", 0), split_index=u32("split_index", [2])),
+         2),
+    case("pack", "PackOp", [[2, 3], [2, 3]], dict(axis=("Int32", -1))),
+    case("strided-slice", "StridedSliceOp", [[4, 6]],
+         dict(ranges=i32("ranges", [[0, 2, 1], [5, 0, -2]]))),
+    case("tile", "TileOp", [[2, 3]], dict(multiples=u32("multiples", [2, 1]))),
+    case("argmax", "ArgOp", [[2, 5, 3]],
+         dict(arg_type=("String", "Argmax", SUPPL), axis=("Int32", -2))),
+    case("argmin-keep-dims", "ArgOp", [[2, 5]],
+         dict(arg_type=("String", "Argmin", SUPPL), axis=("Int32", 0), keep_dims=("Bool", True))),
+    case("batch-to-space", "BatchToSpaceOp", [[4, 2, 2, 3]],
+         dict(block_size=u32("block_size", [2, 2]))),
+    case("depth-to-space", "DepthToSpaceOp", [[1, 2, 2, 8]],
+         dict(block_size=u32("block_size", [2, 2]))),
+    case("channel-shuffle", "ChannelShuffleOp", [[1, 4, 4, 6]], dict(num_groups=("Uint32", 2))),
+    case("buffer", "BufferOp", [[1, 2, 3]],
+         dict(buffer_size=("Uint32", 4), buffer_dim=("Uint32", 1), stride=("Uint32", 2))),
+    case("buffer-default-stride", "BufferOp", [[1, 1, 3]],
+         dict(buffer_size=("Uint32", 4), buffer_dim=("Uint32", 1))),
+    case("cumsum", "CumSumOp", [[2, 3]], dict(axis=("Uint32", 1), reverse=("Bool", True))),
+    case("gather", "GatherOp", [[5, 3], ints([0, 4])], dict(axis=("Int32", 0))),
+    case("gather-elements", "GatherElementsOp", [[5, 3], ints([[0, 1, 2], [4, 3, 0]])],
+         dict(axis=("Int32", 0))),
+    case("gather-nd", "GatherNDOp", [[5, 3], ints([[1], [4]])]),
+]
+
+SPATIAL = [
+    case("transpose-conv2d", "TransposeConv2dOp", [[1, 3, 3, 4], floats(3, 3, 4, 2)], tconv(2)),
+    case("transpose-conv3d", "TransposeConv3dOp", [[1, 3, 3, 3, 4], floats(3, 3, 3, 4, 2)],
+         tconv(3)),
+    case("pool-avg2d", "Pool2dOp", [[1, 4, 4, 3]],
+         {**pool("PoolAvg2d", [2, 2], [2, 2], [[0, 0], [0, 0]]),
+          "count_pad_for_edges": ("Bool", False)}),
+    case("pool-max2d", "Pool2dOp", [[1, 5, 5, 3]],
+         pool("PoolMax2d", [3, 3], [2, 2], [[1, 1], [1, 1]])),
+    case("l2-pool2d", "Pool2dOp", [[1, 4, 4, 3]],
+         pool("L2Pool2d", [2, 2], [2, 2], [[0, 0], [0, 0]])),
+    case("pool-max3d", "Pool3dOp", [[1, 6, 6, 6, 4]],
+         pool("PoolMax3d", [2, 2, 2], [2, 2, 2], [[0, 0]] * 3)),
+    case("pool-avg3d", "Pool3dOp", [[1, 6, 6, 6, 4]],
+         pool("PoolAvg3d", [3, 3, 3], [1, 1, 1], [[1, 1]] * 3)),
+    case("fully-connected", "FullyConnectedOp", [[2, 12], floats(5, 12), floats(5)]),
+    case("pad", "PadOp", [[1, 4, 4, 3]],
+         dict(pad_amount=u32("pad_amount", [[0, 0], [1, 1], [2, 0], [0, 0]]),
+              scheme=("Uint32", 0))),
+    case("resize-nearest", "ResizeOp", [[1, 4, 4, 3]],
+         dict(scale_width=("Float", 2.0, SUPPL), scale_height=("Float", 2.0, SUPPL))),
+    case("resize-bilinear", "ResizeOp", [[1, 4, 4, 3]],
+         dict(scale_width=("Float", 0.5, SUPPL), scale_height=("Float", 0.5, SUPPL),
+              interpolation_mode=("Uint32", 1, SUPPL), transformation_mode=("Uint32", 2, SUPPL))),
+    case("resize-rank3", "ResizeOp", [[2, 8, 7]], dict(scale_width=("Float", 0.5, SUPPL))),
+    case("space-to-batch", "SpaceToBatchOp", [[1, 4, 4, 3]],
+         dict(block_size=u32("block_size", [2, 2]),
+              pad_amount=u32("pad_amount", [[0, 0], [0, 0]]))),
+    case("space-to-depth", "SpaceToDepthOp", [[1, 4, 4, 3]],
+         dict(block_size=u32("block_size", [2, 2]))),
+    case("stft", "STFTOp", [[2, 400, 1]],
+         dict(frame_length=("Uint32", 256), frame_step=("Uint32", 160))),
+]
+
+ELEMENTWISE = [
+    case("unary", "ElementwiseUnaryOp", [[2, 3]], dict(operation=("Uint32", 14))),
+    case("neuron-elu", "ElementwiseNeuronOp", [[2, 3]], dict(operation=("Uint32", 0))),
+    case("neuron-hard-sigmoid", "ElementwiseNeuronOp", [[2, 3]], dict(operation=("Uint32", 2))),
+    case("neuron-relu-min-max", "ElementwiseNeuronOp", [[2, 3]],
+         dict(operation=("Uint32", 5), min_value=("Float", 0.0), max_value=("Float", 6.0))),
+    case("neuron-softplus", "ElementwiseNeuronOp", [[2, 3]], dict(operation=("Uint32", 7))),
+    case("relu", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Relu", SUPPL))),
+    case("sigmoid", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Sigmoid", SUPPL))),
+    case("elu", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Elu", SUPPL))),
+    case("hard-swish", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "HardSwish", SUPPL))),
+    case("relu-min-max", "NeuronOp", [[2, 3]],
+         dict(neuron_type=("String", "ReluMinMax", SUPPL), min_value=("Float", 0.0),
+              max_value=("Float", 6.0))),
+    case("is-inf", "IsInfOp", [[2, 3]], typed=True),
+    case("is-nan", "IsNanOp", [[2, 3]], typed=True),
+    case("logit", "LogitOp", [[2, 3]]),
+    case("prelu", "PreluOp", [[1, 4, 4, 3], floats(3)]),
+    case("softmax", "SoftmaxOp", [[2, 3]]),
+    case("softmax-axis", "SoftmaxOp", [[2, 3, 4]], dict(axis=("Int32", -2))),
+    case("log-softmax", "LogSoftmaxOp", [[2, 3]], dict(axis=("Int32", 1))),
+    case("masked-softmax", "MaskedSoftmaxOp", [[1, 2, 3, 3], [1, 3]]),
+    case("random-uniform-like", "RandomUniformLikeOp", [ints([3, 5])]),
+    case("random-normal-like", "RandomNormalLikeOp", [ints([3, 5])]),
+    case("rotary-embedding", "RotaryEmbeddingOp", [[1, 8, 16, 64], floats(1, 16, 32),
+                                                    floats(1, 16, 32)]),
+    case("batchnorm", "BatchnormOp", [[1, 4, 4, 8], floats(8), floats(8)]),
+    case("group-norm", "GroupNormOp", [[1, 4, 4, 8], floats(8), floats(8)],
+         dict(epsilon=("Float", 1e-5), group=("Uint32", 4))),
+    case("instance-norm", "InstancenormOp", [[1, 4, 4, 8], floats(8), floats(8)]),
+    case("l2-norm", "L2NormOp", [[2, 8]]),
+    case("layer-norm", "LayerNormOp", [[2, 8], floats(8), floats(8)],
+         dict(axes=i32("axes", [-1]))),
+    case("rms-norm", "RMSNormOp", [[2, 8], floats(8)], dict(axes=u32("axes", [1]))),
+    case("lrn", "LrnOp", [[1, 4, 4, 8]], dict(radius=("Int32", 2))),
+    case("moments", "MomentsOp", [[2, 3, 4]],
+         dict(axes=i32("axes", [1, 2]), keep_dims=("Bool", False)), 2),
+    case("reduce-mean", "ReduceOp", [[2, 3, 4]],
+         dict(reduce_type=("String", m.ZIL_OP_REDUCE_MEAN, SUPPL), axes=i32("axes", [1, -1]))),
+    case("reduce-max-keep-dims", "ReduceOp", [[2, 3, 4]],
+         dict(reduce_type=("String", m.ZIL_OP_REDUCE_MAX, SUPPL), axes=i32("axes", [1]),
+              keep_dims=("Bool", True))),
+    case("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)), 2, typed=True),
+    case("non-zero", "NonZeroOp", [[2, 3]], typed=True),
+    case("one-hot", "OneHotOp", [([4], I32)],
+         dict(depth=("Uint32", 10), on_value=("Float", 1.0), off_value=("Float", 0.0))),
+    case("scatter-elements", "ScatterElementsOp", [[5, 3], ints([[0, 1, 2], [4, 3, 0]]), [2, 3]]),
+    case("scatter-nd", "ScatterNDOp", [[5, 3], ints([[1], [4]]), [2, 3]]),
+]
+
+
+# Graphs built the natural way that do not validate, because the op class, the translation and
+# the runtime's validator disagree.
+DISAGREEMENTS = [
+    case("unpack", "UnpackOp", [[2, 3]], dict(axis=("Int32", 0)), 2,
+         marks=disagreement(
+             'UnpackOp writes "num" with core usage when canonicalised, so it becomes a param, '
+             'while the UnPack validator takes exactly one param ("axis"): '
+             '"Wrong number of Parameters 2."')),
+    case("create-sparse", "CreateSparseOp", [([4, 2], I32), [4]], outputs=2, typed=True,
+         marks=disagreement(
+             "CreateSparseOp infers one output per input (two), while the CreateSparse "
+             'validator takes exactly one sparse output: "Wrong number of Outputs 2."')),
+    case("transpose-conv1d", "TransposeConv1dOp", [[1, 5, 4], floats(3, 4, 2)], tconv(1),
+         marks=disagreement(
+             'TransposeConv1dOp keeps "stride" and "output_padding" as tensors and rewrites '
+             '"pad_amount" to dims [1, 2], while the TransposeConv1d validator takes scalar '
+             '"stride" and "output_padding" and a "pad_amount" of dims [2]: "Param stride '
+             'expected to be scalar but is of type 0x1."')),
+    case("pool1d", "Pool1dOp", [[2, 10, 4]], pool("PoolMax2d", 3, 1, [1, 1]),
+         marks=disagreement(
+             'Pool1dOp has op type "Pool1d", which the translation keeps as the runtime op '
+             'type (only "Pool" and "Pool3d" take "pool_type"), and the runtime has no '
+             'validator for "Pool1d" (status 4005)')),
+    case("neuron-tanh", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Tanh", SUPPL)),
+         marks=disagreement(
+             'NeuronOp writes legacy "alpha" and "beta" for "Tanh"; the translation re-adds '
+             'them as core params, which the ElementWiseNeuron validator refuses: "Param alpha '
+             'was provided when param operation was not set to ELU or HARD_SIGMOID."')),
+    case("neuron-hard-sigmoid", "NeuronOp", [[2, 3]],
+         dict(neuron_type=("String", "HardSigmoid", SUPPL)),
+         marks=disagreement(
+             'NeuronOp defaults "HardSigmoid", but the translation\'s neuron table has no '
+             '"HardSigmoid" row: "getZilOp: ElementwiseNeuronOp op neuron_type provided, '
+             'HardSigmoid, is incorrect "', raises=ValueError)),
+]
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, kw",
+                         LAYOUT + SPATIAL + ELEMENTWISE + DISAGREEMENTS)
+def test_graph_of_the_op_class_validates(cls, inputs, entries, outputs, kw):
+    assert build(cls, inputs, entries, outputs, **kw).validate_graph() is None
+
+
+@pytest.mark.parametrize("cls, dims, dynamic, entries, out", [
+    ("SqueezeOp", [1, 3, 1, 4], {1}, {}, ([3, 4], {0})),
+    ("ExpandDimsOp", [3, 4], {0}, dict(axes=i32("axes", [0])), ([1, 3, 4], {1})),
+    ("StridedSliceOp", [4, 6], {0}, dict(ranges=i32("ranges", [[0, -1, 1], [1, 3, 1]])),
+     ([3, 2], {0})),
+    ("RMSNormOp", [2, 8], {0}, dict(axes=u32("axes", [1])), ([2, 8], {0})),
+])
+def test_graph_with_dynamic_axes_validates(cls, dims, dynamic, entries, out):
+    graph = m.IrGraph("g")
+    graph.add_tensor(m.IrTensor("x", m.IrTensorShape(dims, dynamic), DT.ZIL_DATATYPE_FLOAT_32))
+    graph.add_op(getattr(m, cls)("op", attrs_of(**entries)), ["x"], ["y"])
+    shape = graph.get_tensor("y").shape()
+    assert (shape.dims(), shape.dynamic_axes()) == out
+    assert graph.validate_graph() is None
+
+
+@pytest.mark.parametrize("cls, entries", [
+    ("ExpandOp", dict(shape=i32("shape", [2, 3]))),
+    ("ErfOp", {}),
+])
+def test_op_types_the_runtime_lacks_have_no_validator(cls, entries):
+    graph = build(cls, [[1, 3]], entries)
+    op_type = graph.get_op("op").type
+    assert validation_error(graph) == (
+        PREFIX + f"No validator exists for op type {op_type} (status 4005).\n")
+
+
+# ---- Refused graphs ---------------------------------------------------------------------------
+# Each text is the validator's whole message; {in0}, {out0}, ... stand for the tensors' ids.
+
+LAYOUT_REFUSALS = [
+    refusal("squeeze", "SqueezeOp", [[1, 3, 1, 4]], {},
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect rank for Output[0]. Expected 2 but got 3.", declared={0: [3, 1, 4]}),
+    refusal("expand-dims", "ExpandDimsOp", [[3, 4]], dict(axes=i32("axes", [0, -1])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Output[0] has incorrect Rank 3.\n", declared={0: [1, 3, 4]}),
+    refusal("split", "SplitOp", [[5, 3]],
+            dict(axis=("Int32", 0), split_index=u32("split_index", [2])),
+            "Validating Output[1] of ID {out1}.\n"
+            "Validating tensor {in0} and {out1} have the same Datatype.\n"
+            "Validating tensor {in0} and {out1} have the same Rank.\n"
+            "Total dimensions along axis 0 in outputs, 4, does not match dimensions in input 5.\n",
+            outputs=2, declared={1: [2, 3]}),
+    refusal("pack", "PackOp", [[2, 3], [2, 3]], dict(axis=("Int32", -1)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect out[0] dimension at index 1. Expected 3 but got 2.\n",
+            declared={0: [2, 2, 3]}),
+    refusal("strided-slice", "StridedSliceOp", [[4, 6]],
+            dict(ranges=i32("ranges", [[0, 2, 1], [5, 0, -2]])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {out0} and {in0} have the same Datatype.\n"
+            "Out[0] has incorrect dimension at index 1. Expected 3 but got 2.\n",
+            declared={0: [2, 2]}),
+    refusal("tile", "TileOp", [[2, 3]], dict(multiples=u32("multiples", [2, 1])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Validating tensor {in0} and {out0} have the same Rank.\n"
+            "Incorrect Output[0] dimension at index 0. Expected 4 but got 2.\n",
+            declared={0: [2, 6]}),
+    # "arg_type" names the runtime op type; given with core usage it also becomes a param.
+    refusal("arg-type-core", "ArgOp", [[2, 5, 3]],
+            dict(arg_type=("String", "Argmax"), axis=("Int32", -2)),
+            "Validating Params.\nWrong number of Parameters 3.\n"),
+    refusal("batch-to-space", "BatchToSpaceOp", [[3, 2, 2, 3]],
+            dict(block_size=u32("block_size", [2, 2])),
+            "Validating Param[1]: crops.\n"
+            "Input[0] batch 3 is not divisible by block_size[0] (2) * block_size[1] (2)"),
+    refusal("depth-to-space", "DepthToSpaceOp", [[1, 2, 2, 8]],
+            dict(block_size=u32("block_size", [2, 2])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect output dimension at index 3. Expected 2 got 8.\n",
+            declared={0: [1, 4, 4, 8]}),
+    refusal("channel-shuffle", "ChannelShuffleOp", [[1, 4, 4, 6]], dict(num_groups=("Uint32", 4)),
+            "Validating Param[1]: axis.\n"
+            "Input[0] num_channels 6 is not divisible by num_groups 4.\n"),
+    # The default stride 1 suits only an extent of 1 at buffer_dim.
+    refusal("buffer-default-stride", "BufferOp", [[1, 2, 3]],
+            dict(buffer_size=("Uint32", 4), buffer_dim=("Uint32", 1)),
+            "Validating Param[2]: stride.\nParam[2] has incorrect Value 1.\n"),
+    # CumSumOp neither checks nor defaults "axis"; the runtime needs it.
+    refusal("cumsum-without-axis", "CumSumOp", [[2, 3]], {},
+            "Received NULL for mandatory Param at index 0.\n"),
+    # A sparse tensor cannot be made from Python; the sparse readers refuse a dense input.
+    *[refusal(f"{cls}-of-a-dense-tensor", cls, [[4, 4]], entries,
+              "Validating Input[0] of ID {in0}.\nTensor is incorrectly not sparse\n", typed=True)
+      for cls, entries in (("SparseToDenseOp", {}),
+                           ("GetSparseIndicesOp", dict(num_specified_elements=("Uint32", 3))),
+                           ("GetSparseValuesOp", dict(num_specified_elements=("Uint32", 3))))],
+    refusal("gather", "GatherOp", [[5, 3], ints([0, 5])], dict(axis=("Int32", 0)),
+            "Validating Param[0]: axis.\n"
+            "Input[1] value 5 is out of range of Input[0] at dimension 0.\n"),
+    refusal("gather-elements", "GatherElementsOp", [[5, 3], ints([[0, 1, 2], [4, 3, -6]])],
+            dict(axis=("Int32", 0)),
+            "Validating Input[1] of ID {in1}.\n"
+            "Input[1] value -6 is out of range of in[0][axis]. Must be in range [0, 4]."),
+    refusal("gather-nd", "GatherNDOp", [[5, 3], ints([[1], [5]])], {},
+            "Validating Param[0]: batch_dims.\n"
+            "Input[1] index [5] is out of range of Input[0] at dimension 0 that has a size of 5"),
+]
+
+SPATIAL_REFUSALS = [
+    refusal("transpose-conv2d", "TransposeConv2dOp", [[1, 3, 3, 4], floats(3, 3, 4, 2)],
+            tconv(2),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Filters in[1] dimension 2 at index 2 not equal to channel_in 3 / groups 1.\n",
+            declared={0: [1, 7, 7, 3]}),
+    refusal("transpose-conv3d", "TransposeConv3dOp", [[1, 3, 3, 3, 4], floats(3, 3, 3, 4, 2)],
+            tconv(3),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect output dimension at index 3. Expected 7 but got 8.\n",
+            declared={0: [1, 7, 7, 8, 2]}),
+    refusal("pool2d", "Pool2dOp", [[1, 5, 5, 3]],
+            pool("PoolMax2d", [3, 3], [2, 2], [[1, 1], [1, 1]]),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Output width 2 does not match expected output width 3.\n",
+            declared={0: [1, 3, 2, 3]}),
+    refusal("pool3d", "Pool3dOp", [[1, 6, 6, 6, 4]],
+            pool("PoolMax3d", [2, 2, 2], [2, 2, 2], [[0, 0]] * 3),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect output dimension at index 3. Expected 3 but got 2.\n",
+            declared={0: [1, 3, 3, 2, 4]}),
+    refusal("fully-connected", "FullyConnectedOp", [[2, 12], floats(5, 12), floats(4)], {},
+            "Validating Input[2] of ID {in2}.\n"
+            "Mismatch in dimension of biases in[2] 4 and weights outer dimension in[1] 5.\n"),
+    refusal("pad", "PadOp", [[1, 4, 4, 3]],
+            dict(pad_amount=u32("pad_amount", [[0, 0], [1, 1], [2, 0], [0, 0]]),
+                 scheme=("Uint32", 0)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Validating tensor {in0} and {out0} have the same Rank.\n"
+            "Output[0] has incorrect dimensions at index 2. Got 7 but expected 6.\n",
+            declared={0: [1, 6, 7, 3]}),
+    refusal("resize", "ResizeOp", [[1, 4, 4, 3]],
+            dict(scale_width=("Float", 2.0, SUPPL), scale_height=("Float", 2.0, SUPPL)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Incorrect output channel dimension at index 3. Expected 3 but got 4",
+            declared={0: [1, 8, 8, 4]}),
+    refusal("space-to-batch", "SpaceToBatchOp", [[1, 4, 4, 3]],
+            dict(block_size=u32("block_size", [2, 2]),
+                 pad_amount=u32("pad_amount", [[0, 0], [0, 0]])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Output dimension at index 0 is incorrect. Expected 4 but got 2.\n",
+            declared={0: [2, 2, 2, 3]}),
+    refusal("space-to-depth", "SpaceToDepthOp", [[1, 4, 4, 3]],
+            dict(block_size=u32("block_size", [2, 2])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Output dimension at index 3 is incorrect. Expected 12 but got 6.\n",
+            declared={0: [1, 2, 2, 6]}),
+    refusal("stft", "STFTOp", [[2, 400, 1]],
+            dict(frame_length=("Uint32", 256), frame_step=("Uint32", 160)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {out0} and {in0} have the same Datatype.\n"
+            "Incorrect output dimension at index 1. Expected 1 but got 2.\n",
+            declared={0: [2, 2, 129, 2]}),
+]
+
+ELEMENTWISE_REFUSALS = [
+    refusal("unary-logical-on-floats", "ElementwiseUnaryOp", [[2, 3]],
+            dict(operation=("Uint32", 9)),
+            "Validating Param[0]: operation.\n"
+            "input[0] has incorrect Datatype 0x232 which is not supported by Logical "
+            "Operations.\n"),
+    refusal("unary-operation", "ElementwiseUnaryOp", [[2, 3]], dict(operation=("Uint32", 16)),
+            "Validating Param[0]: operation.\nParam[0] has incorrect Value 16.\n"),
+    refusal("neuron-operation", "ElementwiseNeuronOp", [[2, 3]], dict(operation=("Uint32", 9)),
+            "Validating Param[0]: operation.\nParam[0] has incorrect Value 9.\n"),
+    refusal("neuron-clamp", "ElementwiseNeuronOp", [[2, 3]],
+            dict(operation=("Uint32", 5), min_value=("Float", 6.0), max_value=("Float", 0.0)),
+            "Validating Param[2]: max_value.\n"
+            "Minimum value 6 is not less than or equal to Maximum value 0.\n"),
+    refusal("relu", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Relu", SUPPL)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Validating tensor {in0} and {out0} have the same Shape.\n"
+            "Validating tensor {in0} and {out0} have the same Rank.\n"
+            "Tensor {in0} and {out0} have mismatching dimension at index 1. 3 != 4.\n",
+            declared={0: [2, 4]}),
+    # add_op gives new outputs input 0's data type; these ops infer another one.
+    refusal("is-inf-untyped", "IsInfOp", [[2, 3]], {},
+            "Validating Output[0] of ID {out0}.\nOutput[0] has incorrect Datatype 0x232.\n"),
+    refusal("top-k-untyped", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)),
+            "Validating Output[1] of ID {out1}.\nOutput[1] has incorrect Datatype 0x232.\n",
+            outputs=2),
+    refusal("non-zero-untyped", "NonZeroOp", [[2, 3]], {},
+            "Validating Output[0] of ID {out0}.\nOutput[0] has incorrect Datatype 0x232.\n"),
+    refusal("softmax", "SoftmaxOp", [[2, 3]], {},
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Shape.\n"
+            "Validating tensor {in0} and {out0} have the same Rank.\n"
+            "Tensor {in0} and {out0} have mismatching dimension at index 1. 3 != 4.\n",
+            declared={0: [2, 4]}),
+    refusal("masked-softmax", "MaskedSoftmaxOp", [[1, 2, 3, 3], [1, 4]], {},
+            "Validating Input[1] of ID {in1}.\n"
+            "Incorrect input[1] dimension at index 1. Expected 3 but got 4.\n"),
+    refusal("rotary-embedding", "RotaryEmbeddingOp",
+            [[1, 8, 16, 64], floats(1, 16, 16), floats(1, 16, 16)], {},
+            "Validating Param[0]: interleaved.\n"
+            "Invalid shape for in[1] without position_ids. Expected [1, 16, 32], got [1, 16, 16]"),
+    refusal("batchnorm", "BatchnormOp", [[1, 4, 4, 8], floats(6), floats(8)], {},
+            "Validating Input[1] of ID {in1}.\n"
+            "Mismatching channel dimension in[0] and in[1]: 8 != 6"),
+    refusal("group-norm", "GroupNormOp", [[1, 4, 4, 8], floats(8), floats(8)],
+            dict(epsilon=("Float", 1e-5), group=("Uint32", 3)),
+            "Validating Param[1]: group.\n"
+            "Input[0] channel dimension 8 at idx 3 is not divisible by groups 3.\n"),
+    refusal("instance-norm", "InstancenormOp", [[1, 4, 4, 8], floats(6), floats(8)], {},
+            "Validating Input[1] of ID {in1}.\n"
+            "Channel does not match between in[0] and in[1].\n"),
+    refusal("l2-norm", "L2NormOp", [[2, 8]], {},
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Validating tensor {in0} and {out0} have the same Shape.\n"
+            "Validating tensor {in0} and {out0} have the same Rank.\n"
+            "Tensor {in0} and {out0} have mismatching dimension at index 1. 8 != 9.\n",
+            declared={0: [2, 9]}),
+    # Gamma is checked in a second Inputs section, where it is numbered 0.
+    refusal("layer-norm", "LayerNormOp", [[2, 8], floats(6), floats(8)],
+            dict(axes=i32("axes", [-1])),
+            "Validating Input[0] of ID {in1}.\n"
+            "Gamma parameter shape 6 at index 0 does not match input shape 8 at axis 1"),
+    # RMSNormOp never rewrites "axes": a converter gives them as the runtime reads them.
+    refusal("rms-norm-signed-axes", "RMSNormOp", [[2, 8], floats(8)], dict(axes=i32("axes", [-1])),
+            "Validating Param[1]: axes.\nParam[1] has incorrect Datatype 0x32.\n"),
+    refusal("lrn", "LrnOp", [[1, 4, 4, 8]], dict(radius=("Int32", 2)),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {out0} and {in0} have the same Shape.\n"
+            "Validating tensor {out0} and {in0} have the same Rank.\n"
+            "Tensor {out0} and {in0} have mismatching dimension at index 3. 9 != 8.\n",
+            declared={0: [1, 4, 4, 9]}),
+    refusal("moments", "MomentsOp", [[2, 3, 4]],
+            dict(axes=i32("axes", [1, 2]), keep_dims=("Bool", False)),
+            "Validating Output[0] of ID {out0}.\nOutput[0] has incorrect Rank 2.\n",
+            outputs=2, declared={0: [2, 3]}),
+    refusal("reduce", "ReduceOp", [[2, 3, 4]],
+            dict(reduce_type=("String", m.ZIL_OP_REDUCE_MEAN, SUPPL), axes=i32("axes", [1, -1])),
+            "Validating Output[0] of ID {out0}.\n"
+            "Validating tensor {in0} and {out0} have the same Datatype.\n"
+            "Output[0] has incorrect Rank 2.\n", declared={0: [2, 1]}),
+    refusal("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 9)),
+            "Validating Param[0]: k.\nParam[0] has incorrect Value 9.\n", outputs=2, typed=True),
+    refusal("one-hot", "OneHotOp", [([4], I32)], dict(depth=("Uint32", 10)),
+            "Validating Param[1]: axis.\n"
+            "Invalid output dimension at idx 1. Expected 10 but got 9.\n", declared={0: [4, 9]}),
+    refusal("scatter-elements", "ScatterElementsOp",
+            [[5, 3], ints([[0, 1, 2], [5, 3, 0]]), [2, 3]], {},
+            "Validating Param[1]: reduction.\n"
+            "Input[1] value 5 is out of range of Input[0] at dimension 0.\n"),
+    refusal("scatter-nd", "ScatterNDOp", [[5, 3], ints([[1], [5]]), [2, 3]], {},
+            "Validating Input[1] of ID {in1}.\n"
+            "Input[1] value 5 is out of range of Input[0] at dimension 0 that has a size of 5"),
+]
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, kw, text",
+                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
+def test_graph_the_validator_refuses_fails_with_its_text(cls, inputs, entries, outputs, kw, text):
+    graph = build(cls, inputs, entries, outputs, **kw)
+    names = [f"in{i}" for i in range(len(inputs))] + [f"out{i}" for i in range(outputs)]
+    ids = {name: graph.get_tensor(name).id() for name in names}
+    assert validation_error(graph) == PREFIX + text.format(**ids) + FAILED
