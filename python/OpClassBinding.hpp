@@ -20,6 +20,8 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "ir/IrAttributes.hpp"
@@ -90,6 +92,36 @@ struct PyClassOf<T, Bases<BaseClasses...>> {
   using type = pybind11::class_<T, BaseClasses..., std::shared_ptr<T>>;
 };
 
+// Bases lists a class's registered ancestors, nearest first: one chain in which every class
+// derives from the next alone, so each ancestor sub-object sits at the object's own address.
+// Given more than one Python base, the binding library assumes C++ multiple inheritance and
+// marks every ancestor as not simple; an object of any class derived from IrOp, passed where an
+// IrOp is expected, would then be matched by trying every registered derived class in turn
+// (tens of microseconds per call for a class registered late). The chain keeps the simple path
+// valid, so its flags are restored.
+template <class T, class... BaseClasses>
+constexpr bool isSingleChain() {
+  if constexpr (sizeof...(BaseClasses) == 0) {
+    return true;
+  } else {
+    return []<class Next, class... Rest>(std::type_identity<Next>, std::type_identity<Rest>...) {
+      return std::is_base_of_v<Next, T> && isSingleChain<Next, Rest...>();
+    }(std::type_identity<BaseClasses>{}...);
+  }
+}
+
+template <class T, class... BaseClasses>
+void keepSimpleChain(Bases<BaseClasses...>) {
+  if constexpr (sizeof...(BaseClasses) > 1) {
+    static_assert(isSingleChain<T, BaseClasses...>(), "Bases must be one chain of ancestors");
+    for (const std::type_info* type : {&typeid(T), &typeid(BaseClasses)...}) {
+      pybind11::detail::type_info* info = pybind11::detail::get_type_info(std::type_index(*type));
+      info->simple_type = true;
+      info->simple_ancestors = true;
+    }
+  }
+}
+
 template <class T, class Cls>
 void addInit(Cls& cls, StandardInit, const char* pythonName) {
   cls.def(pybind11::init(
@@ -132,6 +164,7 @@ template <class T, class BaseList, class InitList, const auto& Methods, const au
           class Receiver>
 void defineRow(pybind11::module_& module, const OpClassRow& row) {
   typename PyClassOf<T, BaseList>::type cls(module, row.pythonName, row.docstring);
+  keepSimpleChain<T>(BaseList{});
   addInits<T>(cls, InitList{}, row.pythonName);
   std::apply([&](const auto&... methods) { (cls.def(methods.name, methods.function), ...); },
              Methods);
