@@ -1,6 +1,6 @@
 """Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
-graph-editing and external-data benchmarks, then the Python op-class benchmark. Figures only;
-nothing here is a pass/fail test."""
+graph-editing and external-data benchmarks, then the Python op-class and editing benchmarks.
+Figures only; nothing here is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -23,6 +23,8 @@ def main():
         [str(BUILD / "bench_external_tensors")])
     run("Python op classes: add_op and validate_graph per op",
         [sys.executable, str(ROOT / "bench" / "bench_python_ops.py")])
+    run("Python graph editing: inject, squash and prune per edit",
+        [sys.executable, str(ROOT / "bench" / "bench_python_edit.py")])
 
 
 if __name__ == "__main__":
