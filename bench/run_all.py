@@ -1,6 +1,6 @@
 """Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
 graph-editing and external-data benchmarks, then the Python benchmarks (op classes, call costs,
-PyGraphApi). Figures only; nothing here is a pass/fail test."""
+PyGraphApi, graph editing). Figures only; nothing here is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -27,6 +27,8 @@ def main():
         [sys.executable, str(ROOT / "bench" / "bench_call_cost.py")])
     run("PyGraphApi against the op classes: building a graph, per op",
         [sys.executable, str(ROOT / "bench" / "bench_graph_api.py")])
+    run("Python graph editing: inject, squash and prune per edit",
+        [sys.executable, str(ROOT / "bench" / "bench_python_edit.py")])
 
 
 if __name__ == "__main__":

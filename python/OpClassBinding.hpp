@@ -20,6 +20,8 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "ir/IrAttributes.hpp"
@@ -94,8 +96,22 @@ struct PyClassOf<T, Bases<Nearest, Others...>> {
   using type = pybind11::class_<T, Nearest, std::shared_ptr<T>>;
 };
 
-template <class... BaseClasses>
+// Bases lists a class's registered ancestors, nearest first: one chain in which every class
+// derives from the next alone, so each ancestor sub-object sits at the object's own address.
+template <class T, class... BaseClasses>
+constexpr bool isSingleChain() {
+  if constexpr (sizeof...(BaseClasses) == 0) {
+    return true;
+  } else {
+    return []<class Next, class... Rest>(std::type_identity<Next>, std::type_identity<Rest>...) {
+      return std::is_base_of_v<Next, T> && isSingleChain<Next, Rest...>();
+    }(std::type_identity<BaseClasses>{}...);
+  }
+}
+
+template <class T, class... BaseClasses>
 void setPythonBases(pybind11::handle cls, Bases<BaseClasses...>) {
+  static_assert(isSingleChain<T, BaseClasses...>(), "Bases must be one chain of ancestors");
   if constexpr (sizeof...(BaseClasses) > 1) {
     cls.attr("__bases__") = pybind11::make_tuple(pybind11::type::of<BaseClasses>()...);
   }
@@ -143,7 +159,7 @@ template <class T, class BaseList, class InitList, const auto& Methods, const au
           class Receiver>
 void defineRow(pybind11::module_& module, const OpClassRow& row) {
   typename PyClassOf<T, BaseList>::type cls(module, row.pythonName, row.docstring);
-  setPythonBases(cls, BaseList{});
+  setPythonBases<T>(cls, BaseList{});
   addInits<T>(cls, InitList{}, row.pythonName);
   std::apply([&](const auto&... methods) { (cls.def(methods.name, methods.function), ...); },
              Methods);

@@ -69,8 +69,8 @@ def test_inject_positions_and_consumer_moves(input_name, consumers, order, moved
     g.inject(m.IrOp("x", "Cast"), input_name, "x_out", consumers, AF.NCHW)
     assert op_names(g) == order
     assert readers(g, "x_out") == moved
-    assert readers(g, input_name) == sorted(
-        {"x"} | set(names(g.get_tensor(input_name).get_consumers())) - set(moved))
+    still_reading = readers(g, input_name)
+    assert "x" in still_reading and not set(moved) & set(still_reading)
     out = g.get_tensor("x_out")
     assert (out.dims(), out.axis_format(), out.get_tensor_type()) == (
         [1, 2, 3, 4], AF.NCHW, TT.IR_TENSOR_TYPE_NATIVE)
