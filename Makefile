@@ -1,6 +1,11 @@
 # make demo: set up, build, run the example converter flow.
 # make test: set up, build, run every C++ and Python test (and the C++ tests once more under
 #            AddressSanitizer and UndefinedBehaviorSanitizer).
+# ccache (when present) keys objects by paths relative to the checkout, so a fresh clone in
+# another folder reuses what an earlier build compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc)
