@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,5 +70,21 @@ Zil_DataType_t inputUnquantizedDataType(const IrOp& op, const char* method, std:
 void markInputsNontrivial(IrOp& op);
 // Sets the axis format of the first `limit` outputs (all by default) to NONTRIVIAL.
 void markOutputsNontrivial(const IrOp& op, std::size_t limit = SIZE_MAX);
+
+// An op class (Base: OpClass or CheckedOpClass) whose axis-format operations check no count and
+// mark NONTRIVIAL every output and, when kMarksInputs, every input.
+template <class Base, bool kMarksInputs>
+class NontrivialLayout : public Base {
+ public:
+  using Base::Base;
+
+  void overrideDataAxisFormats(const IrOp::AxisOrderPtr&) override {
+    if constexpr (kMarksInputs) markInputsNontrivial(*this);
+  }
+  void populateOutputAxisFormats(const IrOp::AxisOrderPtr&,
+                                 const std::map<std::string, InputEncoding>&, bool) override {
+    markOutputsNontrivial(*this);
+  }
+};
 
 }  // namespace modeltools::ops

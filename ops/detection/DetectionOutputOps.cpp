@@ -77,11 +77,6 @@ std::vector<Zil_DataType_t> MultiClassNmsOp::inferOutputDatatypes(uint32_t numOu
   return types;
 }
 
-void MultiClassNmsOp::populateOutputAxisFormats(const AxisOrderPtr&,
-                                                const std::map<std::string, InputEncoding>&, bool) {
-  markOutputsNontrivial(*this);
-}
-
 void MultiClassNmsOp::resizeOp(const AxisOrderPtr&, uint32_t) {
   const char* method = "resizeOp";
   const auto inputs = getInputs();

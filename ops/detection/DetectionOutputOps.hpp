@@ -14,14 +14,14 @@ namespace modeltools::ops {
 
 // Inputs: boxes [N, B, 4], scores [N, B, C], then features beginning with [N, B] or [B].
 // Outputs: boxes [N, T, 4], scores [N, T], classes [N, T], counts [N], then one per feature.
-class MultiClassNmsOp : public OpClass<MultiClassNmsOp> {
+class MultiClassNmsOp : public NontrivialLayout<OpClass<MultiClassNmsOp>, false> {
  public:
   static constexpr const char* kType = "MultiClassNms";
   static constexpr const char* kClassName = "MultiClassNmsOp";
   static constexpr const char* kMaxTotalDetections = "max_total_detections";
   static constexpr const char* kMaxDetectionsPerClass = "max_detections_per_class";
 
-  using OpClass::OpClass;
+  using NontrivialLayout::NontrivialLayout;
   // Requires "iou_threshold" and "max_total_detections"; defaults "score_threshold" and
   // "soft_nms_sigma" 0.0, then reads "max_total_detections" as UINT_32 and defaults
   // "max_detections_per_class" to it (supplemental).
@@ -31,9 +31,6 @@ class MultiClassNmsOp : public OpClass<MultiClassNmsOp> {
                                                        uint32_t numOutputs) override;
   // FLOAT_32, FLOAT_32, INT_32, UINT_32, then the data type of each feature input.
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
-                                 const std::map<std::string, InputEncoding>& inputEncodings,
-                                 bool timeSeries) override;
   // Re-derives the outputs for all B boxes instead of the detection limit: [N, B, 4], [N, B],
   // [N, B], output 3 kept, each feature's dims with B first. Everything is checked before any
   // output changes.

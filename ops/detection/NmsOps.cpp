@@ -114,11 +114,6 @@ std::vector<Zil_DataType_t> CombinedNmsOp::inferOutputDatatypes(uint32_t numOutp
   return types;
 }
 
-void CombinedNmsOp::populateOutputAxisFormats(const AxisOrderPtr&,
-                                              const std::map<std::string, InputEncoding>&, bool) {
-  markOutputsNontrivial(*this);
-}
-
 // ---- NonMaxSuppressionOp ----
 
 void NonMaxSuppressionOp::checkAttributes(IrAttributes& attrs) {
@@ -152,16 +147,6 @@ std::vector<Zil_DataType_t> NonMaxSuppressionOp::inferOutputDatatypes(uint32_t n
   std::vector<Zil_DataType_t> types{ZIL_DATATYPE_INT_32};
   if (numOutputs > 1) types.push_back(ZIL_DATATYPE_UINT_32);
   return types;
-}
-
-void NonMaxSuppressionOp::overrideDataAxisFormats(const AxisOrderPtr&) {
-  markInputsNontrivial(*this);
-}
-
-void NonMaxSuppressionOp::populateOutputAxisFormats(const AxisOrderPtr&,
-                                                    const std::map<std::string, InputEncoding>&,
-                                                    bool) {
-  markOutputsNontrivial(*this);
 }
 
 }  // namespace modeltools::ops

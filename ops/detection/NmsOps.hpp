@@ -37,7 +37,7 @@ class BoxWithNmsLimitOp : public CheckedOpClass<BoxWithNmsLimitOp> {
 };
 
 // Inputs: boxes [N, B, q, 4] and scores [N, B, C]. The four-argument constructor checks nothing.
-class CombinedNmsOp : public OpClass<CombinedNmsOp> {
+class CombinedNmsOp : public NontrivialLayout<OpClass<CombinedNmsOp>, false> {
  public:
   static constexpr const char* kType = "CombinedNms";
   static constexpr const char* kClassName = "CombinedNmsOp";
@@ -45,7 +45,7 @@ class CombinedNmsOp : public OpClass<CombinedNmsOp> {
   static constexpr const char* kMaxTotalBoxes = "max_total_boxes";
   static constexpr const char* kPadPerClass = "pad_per_class";
 
-  using OpClass::OpClass;
+  using NontrivialLayout::NontrivialLayout;
   // Requires "max_boxes_per_class", "max_total_boxes" and "iou_threshold"; defaults
   // "score_threshold" 0.0, "pad_per_class" false and "clip_boxes" false.
   static void checkAttributes(IrAttributes& attrs);
@@ -56,19 +56,16 @@ class CombinedNmsOp : public OpClass<CombinedNmsOp> {
                                                        uint32_t numOutputs) override;
   // Input 0's and input 1's data types, INT_32, UINT_32 (at most 4 outputs).
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
-                                 const std::map<std::string, InputEncoding>& inputEncodings,
-                                 bool timeSeries) override;
 };
 
 // Inputs: boxes [B, S, 4] and scores [B, C, S]. The four-argument constructor checks nothing.
-class NonMaxSuppressionOp : public OpClass<NonMaxSuppressionOp> {
+class NonMaxSuppressionOp : public NontrivialLayout<OpClass<NonMaxSuppressionOp>, true> {
  public:
   static constexpr const char* kType = "NonMaxSuppression";
   static constexpr const char* kClassName = "NonMaxSuppressionOp";
   static constexpr const char* kMaxBoxesSelected = "max_boxes_selected";
 
-  using OpClass::OpClass;
+  using NontrivialLayout::NontrivialLayout;
   // Requires "iou_threshold"; defaults "score_threshold" 0.0 and "max_boxes_selected" 0 (INT_32).
   static void checkAttributes(IrAttributes& attrs);
 
@@ -80,10 +77,6 @@ class NonMaxSuppressionOp : public OpClass<NonMaxSuppressionOp> {
                                                        uint32_t numOutputs) override;
   // INT_32, then UINT_32 when more than one output is asked for.
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
-  void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
-                                 const std::map<std::string, InputEncoding>& inputEncodings,
-                                 bool timeSeries) override;
 };
 
 }  // namespace modeltools::ops

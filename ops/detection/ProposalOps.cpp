@@ -63,16 +63,6 @@ std::vector<Zil_DataType_t> GenerateProposalsOp::getDefaultOutputDtypes(uint32_t
   });
 }
 
-void GenerateProposalsOp::overrideDataAxisFormats(const AxisOrderPtr&) {
-  markInputsNontrivial(*this);
-}
-
-void GenerateProposalsOp::populateOutputAxisFormats(const AxisOrderPtr&,
-                                                    const std::map<std::string, InputEncoding>&,
-                                                    bool) {
-  markOutputsNontrivial(*this);
-}
-
 // ---- CollectRpnProposalsOp ----
 
 void CollectRpnProposalsOp::checkAttributes(IrAttributes& attrs) {
@@ -99,16 +89,6 @@ std::vector<std::vector<uint32_t>> CollectRpnProposalsOp::inferOutputShapes(cons
     regions += extentAt(*this, kClassName, method, inputs[i]->dims(), "Input", i, 0);
   }
   return {{std::min(attrs.getAttr<uint32_t>(kPostNmsTop), regions), 5}};
-}
-
-void CollectRpnProposalsOp::overrideDataAxisFormats(const AxisOrderPtr&) {
-  markInputsNontrivial(*this);
-}
-
-void CollectRpnProposalsOp::populateOutputAxisFormats(const AxisOrderPtr&,
-                                                      const std::map<std::string, InputEncoding>&,
-                                                      bool) {
-  markOutputsNontrivial(*this);
 }
 
 // ---- DistributeFpnProposalsOp ----

@@ -13,13 +13,13 @@
 namespace modeltools::ops {
 
 // Inputs: scores, deltas, anchors, image info. The four-argument constructor checks nothing.
-class GenerateProposalsOp : public OpClass<GenerateProposalsOp> {
+class GenerateProposalsOp : public NontrivialLayout<OpClass<GenerateProposalsOp>, true> {
  public:
   static constexpr const char* kType = "GenerateProposals";
   static constexpr const char* kPreNmsLimit = "pre_nms_limit";
   static constexpr const char* kPostNmsLimit = "post_nms_limit";
 
-  using OpClass::OpClass;
+  using NontrivialLayout::NontrivialLayout;
   // Requires "img_size_ratio"; defaults "min_size" 0.0, "pre_nms_limit" and "post_nms_limit"
   // 4294967295; requires "iou_threshold"; defaults "bbox_xform_clip" false and
   // "correct_transform_coords" true (legacy).
@@ -32,14 +32,10 @@ class GenerateProposalsOp : public OpClass<GenerateProposalsOp> {
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
   // The same with the unquantized data types.
   std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override;
-  void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
-  void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
-                                 const std::map<std::string, InputEncoding>& inputEncodings,
-                                 bool timeSeries) override;
 };
 
 // Inputs: the regions of each level, then their scores; one output [min(post_nms_top, S), 5].
-class CollectRpnProposalsOp : public CheckedOpClass<CollectRpnProposalsOp> {
+class CollectRpnProposalsOp : public NontrivialLayout<CheckedOpClass<CollectRpnProposalsOp>, true> {
  public:
   static constexpr const char* kType = "CollectRpnProposals";
   static constexpr const char* kClassName = "CollectRpnProposalsOp";
@@ -47,16 +43,12 @@ class CollectRpnProposalsOp : public CheckedOpClass<CollectRpnProposalsOp> {
   static constexpr const char* kRpnMaxLevel = "rpn_max_level";
   static constexpr const char* kPostNmsTop = "post_nms_top";
 
-  using CheckedOpClass::CheckedOpClass;
+  using NontrivialLayout::NontrivialLayout;
   // Defaults "rpn_min_level" 2, "rpn_max_level" 6 and "post_nms_top" 2000 (UINT_32).
   static void checkAttributes(IrAttributes& attrs);
 
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
-  void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
-  void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
-                                 const std::map<std::string, InputEncoding>& inputEncodings,
-                                 bool timeSeries) override;
 };
 
 // One input [R, D] (D 4 or 5); outputs: the restoring indices [R], then [R, D] per level.
