@@ -1,4 +1,5 @@
 // IrGraph: adding ops and finding them.
+#include <cstdint>
 #include <stdexcept>
 
 #include "graph/IrGraph.hpp"
@@ -15,6 +16,28 @@ constexpr const char* kAddOp = "addOp";
                                      const std::string& opName) {
   throwError(kAddOp, "Graph has no tensor ", tensorName, " referred to as ", role, " for Op ",
              opName);
+}
+
+// Refuses a static output shape whose number of elements does not fit in 32 bits (a shape with
+// a zero extent has none); no tensor of such a shape could be sized.
+void checkOutputElementCount(const IrTensorShape& shape, const std::string& tensorName,
+                             const std::string& opName) {
+  if (shape.isDynamic()) return;
+  uint64_t count = 1;
+  bool overflows = false;
+  for (uint32_t extent : shape.dims()) {
+    if (extent == 0) return;
+    count *= extent;
+    if (count > 0xFFFFFFFFull) {
+      overflows = true;
+      count = 0xFFFFFFFFull + 1;  // stays past the limit without wrapping
+    }
+  }
+  if (overflows) {
+    throwError<std::overflow_error>(kAddOp, "Output ", tensorName, " of op ", opName,
+                                    " would have shape ", shape,
+                                    " whose number of elements does not fit in 32 bits");
+  }
 }
 
 // Links that an addOp call made on tensors, taken back when a later step fails so that a
@@ -179,6 +202,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       TensorPtr tensor = findTensor(outputNames[i]);
       const bool created = !tensor;
       if (created) {
+        checkOutputElementCount(shapes[i], outputNames[i], opName);
         const AxisFormat format =
             outputAxisFormats.empty() ? AxisFormat::NOT_YET_DEFINED : outputAxisFormats[i];
         tensor = std::make_shared<IrTensor>(outputNames[i], shapes[i], op, dataTypes[i], format,

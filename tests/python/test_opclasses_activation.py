@@ -244,7 +244,7 @@ def test_masked_softmax_takes_the_data_shape():
 SHAPE_TENSORS = [
     (np.int32, DT.ZIL_DATATYPE_INT_32, [1, 3, 224, 224], [4], [1, 3, 224, 224]),
     (np.int32, DT.ZIL_DATATYPE_INT_32, [[1, 2], [3, 4]], [2, 2], [1, 2, 3, 4]),
-    (np.uint32, DT.ZIL_DATATYPE_UINT_32, [2 ** 32 - 1, 2], [2], [2 ** 32 - 1, 2]),
+    (np.uint32, DT.ZIL_DATATYPE_UINT_32, [2 ** 32 - 1, 1], [2], [2 ** 32 - 1, 1]),
     (np.int64, DT.ZIL_DATATYPE_INT_64, [1, 3, 224, 224], [4], [1, 3, 224, 224]),
     (np.uint64, DT.ZIL_DATATYPE_UINT_64, [5, 6], [2], [5, 6]),
     (np.int32, DT.ZIL_DATATYPE_INT_32, np.zeros(0), [0], []),
@@ -259,6 +259,13 @@ def test_random_normal_shape_from_the_shape_tensor_values(dtype, data_type, valu
     graph.add_static_tensor("shape", np.array(values, dtype).reshape(dims), data_type)
     graph.add_op(op, ["shape"], ["y"])
     assert graph.get_tensor("y").dims() == expected
+    if data_type == DT.ZIL_DATATYPE_UINT_32:  # extents read whole; counts past 32 bits refused
+        big, _ = make("RandomNormalLikeOp", dtype=("String", "float16"))
+        other = m.IrGraph("g")
+        other.add_static_tensor("big", np.array([2 ** 32 - 1, 2], dtype), data_type)
+        with pytest.raises(OverflowError):
+            other.add_op(big, ["big"], ["z"])
+        assert not other.has_tensor("z")
     narrowed = DT.ZIL_DATATYPE_INT_32 if data_type == DT.ZIL_DATATYPE_INT_64 else data_type
     assert op.infer_output_datatypes(1) == [narrowed]
 
