@@ -16,6 +16,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from opclasses_support import attrs_of, conv_entries, i32, u32
 
 DT = m.Zil_DataType_t
 TT = m.IrTensorType
@@ -46,6 +47,41 @@ TENSOR_TYPES = list(TT.__members__.values())
 EXTENTS = [0, 1, 1, 1, 2, 2, 3, 4, 5, 7, 16]
 LARGE_EXTENTS = [2 ** 16, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]
 BAD_EXTENTS = [-1, 2 ** 32, 2 ** 64, 1.5, "2", None]
+
+
+def fitting_ops(n, h, w, c):
+    """Op classes with attribute entries and inputs they accept, for data [n, h, w, c] (h, w
+    and c even) under IrAxisOrder: class name -> (entries, extra input dims, constant input
+    shapes, output count)."""
+    data = [n, h, w, c]
+    suppl = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
+    return {
+        "Conv2dOp": (conv_entries(2), [], [(2, 2, c, 3)], 1),
+        "Pool2dOp": (dict(pool_type=("String", "PoolMax2d", suppl), filter_size=u32("f", [2, 2]),
+                          stride=u32("s", [1, 1]), pad_amount=u32("p", [0] * 4)), [], [], 1),
+        "PadOp": (dict(pad_amount=u32("p", [[0, 0], [1, 1], [2, 2], [0, 0]]),
+                       scheme=("Uint32", 0)), [], [], 1),
+        "ResizeOp": (dict(scale_width=("Float", 2.0, suppl), scale_height=("Float", 0.5, suppl)),
+                     [], [], 1),
+        "SpaceToDepthOp": (dict(block_size=u32("b", [2, 2])), [], [], 1),
+        "DepthToSpaceOp": (dict(block_size=u32("b", [1, 2])), [], [], 1),
+        "TileOp": (dict(multiples=u32("m", [1, 2, 1, 3])), [], [], 1),
+        "TransposeOp": (dict(perm=u32("perm", [0, 3, 1, 2])), [], [], 1),
+        "SqueezeOp": ({}, [], [], 1),
+        "SplitOp": (dict(axis=("Int32", 3), split_index=u32("i", [c // 2])), [], [], 2),
+        "StridedSliceOp": (dict(ranges=i32("r", [[0, d, 1] for d in data])), [], [], 1),
+        "GatherOp": (dict(axis=("Int32", 1)), [[3]], [], 1),
+        "ConcatOp": (dict(axis=("Int32", -1)), [data], [], 1),
+        "ElementwiseBinaryOp": (dict(operation=("Uint32", 0)), [[w, 1]], [], 1),
+        "MatMulOp": ({}, [[n, h, c, 5]], [], 1),
+        "FullyConnectedOp": ({}, [], [(7, h * w * c)], 1),
+        "ArgOp": (dict(arg_type=("String", "Argmax"), axis=("Int32", -1)), [], [], 1),
+        "ChannelShuffleOp": (dict(num_groups=("Uint32", 2)), [], [], 1),
+        "ExpandDimsOp": (dict(axes=i32("a", [0])), [], [], 1),
+        "PackOp": (dict(axis=("Int32", 0)), [data], [], 1),
+        "UnpackOp": (dict(axis=("Int32", 0)), [], [], n),
+        "CumSumOp": ({}, [], [], 1),
+    }
 
 
 def product(values):
@@ -501,6 +537,82 @@ class Run:
         self.handles.append((graph.name, op))
         self.handles.append((graph.name, tensor))
 
+    def argument(self):
+        """Any argument at all: numbers, texts, lists, arrays, enumerators, handles."""
+        rng = self.rng
+        handles = [h for _, h in self.handles]
+        pool = [
+            lambda: rng.choice([0, 1, 2, 7, -1, 2 ** 31, 2 ** 32, 2 ** 63, 0.5, True]),
+            lambda: rng.choice(["", "x", "in", "Cast", "n\u00e9"]),
+            lambda: rng.choice([None, [], {}, [0], [1, 2, 3], [-1], ["a"], {"a": 1}, (0, 1)]),
+            lambda: rng.choice([DT(0x264), DT(0x7777), TT(8)] + list(rng.choice(
+                [DT, TT, m.AxisFormat, USAGE, m.InputType]).__members__.values())),
+            lambda: self.value(),
+            lambda: rng.choice(handles) if handles else None,
+            lambda: [rng.choice(handles)] if handles else [],
+            lambda: rng.choice([m.IrAxisOrder, m.OnnxAxisOrder, m.TfAxisOrder])(),
+        ]
+        return rng.choice(pool)()
+
+    def poke(self):
+        """A method of a graph, op, tensor or attribute map, chosen at random, with random
+        arguments: it returns or refuses, whatever its object's state."""
+        rng = self.rng
+        targets = [self.graph()] + [h for _, h in self.handles[-20:]]
+        target = rng.choice(targets)
+        if isinstance(target, m.IrOp) and rng.random() < 0.3:
+            target = target.attrs
+        methods = [n for n in dir(type(target)) if not n.startswith("_")
+                   and callable(getattr(type(target), n))]
+        method = rng.choice(methods)
+        args = [self.argument() for _ in range(rng.choice([0, 1, 1, 2, 2, 3]))]
+        label = target.name if isinstance(target, m.IrGraph) else type(target).__name__
+        self.note(f"{label}.{method}(*{args!r})"[:300])
+        self.attempt(lambda: getattr(target, method)(*args))
+
+    def fitting_op(self):
+        """An op of attributes and inputs it accepts, or, now and then, one attribute dropped or
+        given another kind or value: added (with validation or not), then the graph validated."""
+        rng = self.rng
+        graph = self.graph()
+        data = [rng.choice([1, 2]), rng.choice([2, 4, 6]), rng.choice([2, 4]), rng.choice([2, 4, 8])]
+        table = fitting_ops(*data)
+        name = rng.choice(sorted(table))
+        entries, extra, constants, outputs = table[name]
+        attrs = attrs_of(**entries)
+        mutated = entries and rng.random() < 0.4
+        if mutated:
+            key = rng.choice(sorted(entries))
+            if rng.random() < 0.3:
+                attrs = attrs_of(**{k: v for k, v in entries.items() if k != key})
+            else:
+                self.add_attribute(attrs, key)
+        inputs = [self.fresh("x")]
+        graph.add_tensor(inputs[0], data, tensorType=APP_WRITE)
+        for dims in extra:
+            inputs.append(self.fresh("x"))
+            graph.add_tensor(inputs[-1], dims, tensorType=APP_WRITE)
+        for shape in constants:
+            inputs.append(self.fresh("c"))
+            graph.add_static_tensor(inputs[-1], np.full(shape, 0.5, np.float32))
+        out = [self.fresh("y") for _ in range(outputs)]
+        validate = rng.random() < 0.5
+        self.note(f"{graph.name}.add_op({name} {attrs.list_names()}{' mutated' if mutated else ''}"
+                  f", {data} + {extra} + constants {constants}, {out}, doValidation={validate})")
+        ok, op = self.attempt(lambda: getattr(m, name)(self.fresh("f"), attrs))
+        self.check(ok or mutated, f"{name} refused its attributes: {op}")
+        if not ok:
+            return
+        added, refusal = self.attempt(lambda: graph.add_op(op, inputs, out, doValidation=validate))
+        # Validation may refuse (some op types have no validator yet); nothing else may.
+        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: "),
+                   f"{name} refused: {refusal}")
+        if added:
+            self.handles.append((graph.name, op))
+            self.attempt(lambda: op.macs())
+            self.attempt(lambda: op.params_count())
+            self.attempt(graph.validate_graph)
+
     def queries(self):
         graph = self.graph()
         self.note(f"{graph.name} queries")
@@ -521,8 +633,8 @@ class Run:
 
 
 STEPS = [(Run.add_tensor, 4), (Run.add_static_tensor, 3), (Run.static_tensor, 2), (Run.shape, 1),
-         (Run.add_op, 6), (Run.known_op, 3), (Run.validate, 2), (Run.edit, 2), (Run.queries, 1),
-         (Run.utils, 1), (Run.new_graph, 1), (Run.drop_graph, 1)]
+         (Run.add_op, 6), (Run.known_op, 3), (Run.fitting_op, 4), (Run.validate, 2), (Run.edit, 2), (Run.queries, 1),
+         (Run.utils, 1), (Run.poke, 4), (Run.new_graph, 1), (Run.drop_graph, 1)]
 
 
 @pytest.mark.filterwarnings("ignore::numpy.exceptions.ComplexWarning")  # update_data casts
