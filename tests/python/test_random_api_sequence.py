@@ -613,6 +613,50 @@ class Run:
             self.attempt(lambda: op.params_count())
             self.attempt(graph.validate_graph)
 
+    def quantization(self):
+        """A quantization record with random fields, set on a tensor of a graph or given to
+        add_tensor, then the graph validated and the encoding read back."""
+        rng = self.rng
+        records = ["IrQuantizationEncodingInfo", "IrAxisQuantizationEncodingInfo",
+                   "IrBQEncodingInfo", "IrLPBQEncodingInfo", "IrVectorEncodingInfo",
+                   "IrArrayOfEncodingInfo", "IrMicroscalingEncodingInfo"]
+        info = m.IrQuantizationInfo()
+        chosen = rng.choice(records)
+        record = getattr(m, chosen)()
+        fields = [n for n, v in vars(type(record)).items() if isinstance(v, property)]
+        for field in rng.sample(fields, min(len(fields), rng.randrange(4))):
+            value = rng.choice([self.argument(), [m.IrQuantizationEncodingInfo(8, -1.0, 1.0)],
+                                list(range(rng.choice([0, 3, 100]))), rng.randrange(-2, 300)])
+            self.attempt(lambda: setattr(record, field, value))
+        slot = {"IrQuantizationEncodingInfo": "encInfo",
+                "IrAxisQuantizationEncodingInfo": "axisEncInfo", "IrBQEncodingInfo": "bqEncInfo",
+                "IrLPBQEncodingInfo": "lpbqEncInfo", "IrVectorEncodingInfo": "vectorEncInfo",
+                "IrArrayOfEncodingInfo": "arrayOfEncInfo",
+                "IrMicroscalingEncodingInfo": "microScalingEncInfo"}[chosen]
+        setattr(info, slot, record)
+        info.type = rng.choice(list(m.Zil_QuantizationEncoding_t.__members__.values()))
+        graph = self.graph()
+        data_type = rng.choice([DT.ZIL_DATATYPE_UFIXED_POINT_8, DT.ZIL_DATATYPE_SFIXED_POINT_16,
+                                rng.choice(DATA_TYPES)])
+        self.note(f"{chosen} {info.type} on a {data_type} tensor of {graph.name}")
+        tensors = [h for _, h in self.handles if isinstance(h, m.IrTensor)]
+        if tensors and rng.random() < 0.5:
+            tensor = rng.choice(tensors)
+            self.attempt(lambda: tensor.set_encoding(data_type, info))
+        else:
+            name = self.fresh("q")
+            ok, _ = self.attempt(lambda: graph.add_tensor(
+                name, self.dims(), data_type, F32, quantInfo=info, tensorType=APP_WRITE))
+            if not ok:
+                return
+            tensor = graph.get_tensor(name)
+            self.handles.append((graph.name, tensor))
+        self.attempt(graph.validate_graph)
+        ok, encoding = self.attempt(tensor.get_encoding)
+        if ok:
+            for field in [n for n, v in vars(type(encoding)).items() if isinstance(v, property)]:
+                self.attempt(lambda: getattr(encoding, field))
+
     def queries(self):
         graph = self.graph()
         self.note(f"{graph.name} queries")
@@ -634,7 +678,7 @@ class Run:
 
 STEPS = [(Run.add_tensor, 4), (Run.add_static_tensor, 3), (Run.static_tensor, 2), (Run.shape, 1),
          (Run.add_op, 6), (Run.known_op, 3), (Run.fitting_op, 4), (Run.validate, 2), (Run.edit, 2), (Run.queries, 1),
-         (Run.utils, 1), (Run.poke, 4), (Run.new_graph, 1), (Run.drop_graph, 1)]
+         (Run.utils, 1), (Run.poke, 4), (Run.quantization, 2), (Run.new_graph, 1), (Run.drop_graph, 1)]
 
 
 @pytest.mark.filterwarnings("ignore::numpy.exceptions.ComplexWarning")  # update_data casts
