@@ -15,6 +15,10 @@ const OpRegistration splitRegistration(SplitOp::kType, &SplitOp::create);
 const OpRegistration packRegistration(PackOp::kType, &PackOp::create);
 const OpRegistration unpackRegistration(UnpackOp::kType, &UnpackOp::create);
 
+// Unpack makes one output per position along its axis: an extent above this (the most outputs
+// the Python API lets one op have) is refused before the copies of the dims are made.
+constexpr uint32_t kMaxUnpackOutputs = 1U << 20;
+
 // Input 0's dims with the split axis checked against them.
 std::vector<uint32_t> splitInputDims(const IrOp& op, int64_t axis, const char* method) {
   std::vector<uint32_t> dims = requireInputShapes(op, 1, method)[0];
@@ -178,6 +182,10 @@ std::vector<std::vector<uint32_t>> UnpackOp::inferOutputShapes(const AxisOrderPt
                        static_cast<uint32_t>(dims.size()));
   }
   const uint32_t count = dims[axis];
+  if (count > kMaxUnpackOutputs) {
+    throwError<std::invalid_argument>(method, "UnpackOp ", getName(), " would have ", count,
+                                      " outputs, above the limit of ", kMaxUnpackOutputs, ".");
+  }
   dims.erase(dims.begin() + axis);
   return std::vector<std::vector<uint32_t>>(count, dims);
 }

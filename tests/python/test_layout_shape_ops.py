@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from layout_support import add_op, link, out_dims, shape_of
+from layout_support import add_op, graph_of, link, out_dims, shape_of
 from opclasses_support import DT, USAGE, attrs_of, error, i32, tensor, u32
 
 ORDER = m.IrAxisOrder()
@@ -207,6 +207,15 @@ def test_unpack_axes(axis, num, outputs, dims, stored_axis, stored_num):
 def test_pack_and_unpack_refusals(op, inputs, outputs, text):
     assert error(ValueError, lambda: add_op(op, inputs, outputs)) == text
     assert not op.is_canonicalized()  # set only on success
+
+
+@pytest.mark.parametrize("dims, axis", [([2 ** 32 - 1], 0), ([3, 2 ** 20 + 1, 2], 1)])
+def test_unpack_of_more_outputs_than_an_op_can_have_is_refused_before_making_them(dims, axis):
+    graph = graph_of([dims])
+    assert error(ValueError, lambda: graph.add_op(unpack(axis), ["in0"], ["o"])) == (
+        f"inferOutputShapes: UnpackOp u would have {dims[axis]} outputs, above the limit of "
+        "1048576.")
+    assert list(graph.get_tensor_map()) == ["in0"] and graph.get_ops() == []
 
 
 def test_uncanonicalised_axes_written_by_setters_are_checked_before_use():

@@ -1,7 +1,8 @@
 # The binding helpers of the Python module (NumPy mapping, array intake, conversions) tested in
 # C++ with an embedded interpreter that imports NumPy from the build's Python environment.
-# Needs the module build and a shared Python library; skipped otherwise (the sanitizer build).
-if(ZIL_BUILD_PYTHON)
+# Needs the module build and a shared Python library; skipped otherwise, and in the sanitizer
+# build (which runs the Python tests against its own module).
+if(ZIL_BUILD_PYTHON AND NOT ZIL_SANITIZE)
   find_package(Python3 3.12 EXACT COMPONENTS Interpreter Development.Embed)
   if(TARGET Python3::Python)
     file(GLOB api1_embed_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/embed/*.cpp)

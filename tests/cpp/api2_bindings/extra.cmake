@@ -2,8 +2,9 @@
 # tensors whose data wait in an external file, and the graph's custom input/output entries as the
 # graph keeps them. The module's sources (all but its entry point) are built into the test and
 # registered as an embedded module of the same name. Needs the module build and a shared Python
-# library; skipped otherwise (the sanitizer build).
-if(ZIL_BUILD_PYTHON)
+# library; skipped otherwise, and in the sanitizer build (which runs the Python tests against
+# its own module).
+if(ZIL_BUILD_PYTHON AND NOT ZIL_SANITIZE)
   find_package(Python3 3.12 EXACT COMPONENTS Interpreter Development.Embed)
   if(TARGET Python3::Python)
     file(GLOB api2_embed_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/embed/*.cpp)

@@ -1,7 +1,8 @@
 # Every getter and setter kind of the op class properties, run on plain ops in an embedded
 # interpreter (the classes of the module bind only some of the kinds). Needs the module build and
-# a shared Python library; skipped otherwise (the sanitizer build).
-if(ZIL_BUILD_PYTHON)
+# a shared Python library; skipped otherwise, and in the sanitizer build (which runs the Python
+# tests against its own module).
+if(ZIL_BUILD_PYTHON AND NOT ZIL_SANITIZE)
   find_package(Python3 3.12 EXACT COMPONENTS Interpreter Development.Embed)
   if(TARGET Python3::Python)
     file(GLOB accessor_embed_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/embed/*.cpp)

@@ -1,0 +1,699 @@
+"""A seeded random sequence of calls through the module's public API: graphs, tensors of odd shapes
+and data types, constants from odd arrays, op classes with missing or wrong attributes, add_op
+with bad names, validation, attribute edits and handles used after their graph is gone.
+
+Every refusal must be a Python exception of an expected kind; results that can be checked
+(shapes, data types, constant data) must be right. The run takes ZIL_RANDOM_SECONDS seconds (2 by
+default); ZIL_RANDOM_SEED replays a seed, which every run prints."""
+import collections
+import gc
+import os
+import random
+import sys
+import time
+
+import numpy as np
+import pytest
+
+import libPyGraphApi as m
+from opclasses_support import attrs_of, conv_entries, i32, u32
+
+DT = m.Zil_DataType_t
+TT = m.IrTensorType
+USAGE = m.IrAttrUsageType
+F32 = DT.ZIL_DATATYPE_FLOAT_32
+APP_WRITE = TT.IR_TENSOR_TYPE_APP_WRITE
+
+SEED_VARIABLE = "ZIL_RANDOM_SEED"
+SECONDS_VARIABLE = "ZIL_RANDOM_SECONDS"
+
+# What a refusal may raise. Anything else (and any crash) fails the run.
+EXPECTED = (TypeError, ValueError, RuntimeError, IndexError, OverflowError, KeyError)
+
+# NumPy type -> (data type the tensor takes, NumPy type get_data gives back).
+ROUND_TRIP = {
+    np.int8: (DT.ZIL_DATATYPE_INT_8, np.int8), np.int16: (DT.ZIL_DATATYPE_INT_16, np.int16),
+    np.int32: (DT.ZIL_DATATYPE_INT_32, np.int32), np.int64: (DT.ZIL_DATATYPE_INT_64, np.int64),
+    np.uint8: (DT.ZIL_DATATYPE_UINT_8, np.uint8), np.uint16: (DT.ZIL_DATATYPE_UINT_16, np.uint16),
+    np.uint32: (DT.ZIL_DATATYPE_UINT_32, np.uint32),
+    np.uint64: (DT.ZIL_DATATYPE_UINT_64, np.uint64),
+    np.float32: (F32, np.float32), np.bool_: (DT.ZIL_DATATYPE_BOOL_8, np.bool_),
+    np.float16: (DT.ZIL_DATATYPE_FLOAT_16, np.uint16),  # raw 16-bit patterns
+}
+OTHER_ARRAY_TYPES = [np.float64, np.complex64, np.int64]
+DATA_TYPES = list(DT.__members__.values()) + [DT(0x264), DT(0x7777)]
+TENSOR_TYPES = list(TT.__members__.values())
+
+EXTENTS = [0, 1, 1, 1, 2, 2, 3, 4, 5, 7, 16]
+LARGE_EXTENTS = [2 ** 16, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]
+BAD_EXTENTS = [-1, 2 ** 32, 2 ** 64, 1.5, "2", None]
+
+
+def fitting_ops(n, h, w, c):
+    """Op classes with attribute entries and inputs they accept, for data [n, h, w, c] (h, w
+    and c even) under IrAxisOrder: class name -> (entries, extra input dims, constant input
+    shapes, output count)."""
+    data = [n, h, w, c]
+    suppl = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
+    return {
+        "Conv2dOp": (conv_entries(2), [], [(2, 2, c, 3)], 1),
+        "Pool2dOp": (dict(pool_type=("String", "PoolMax2d", suppl), filter_size=u32("f", [2, 2]),
+                          stride=u32("s", [1, 1]), pad_amount=u32("p", [0] * 4)), [], [], 1),
+        "PadOp": (dict(pad_amount=u32("p", [[0, 0], [1, 1], [2, 2], [0, 0]]),
+                       scheme=("Uint32", 0)), [], [], 1),
+        "ResizeOp": (dict(scale_width=("Float", 2.0, suppl), scale_height=("Float", 0.5, suppl)),
+                     [], [], 1),
+        "SpaceToDepthOp": (dict(block_size=u32("b", [2, 2])), [], [], 1),
+        "DepthToSpaceOp": (dict(block_size=u32("b", [1, 2])), [], [], 1),
+        "TileOp": (dict(multiples=u32("m", [1, 2, 1, 3])), [], [], 1),
+        "TransposeOp": (dict(perm=u32("perm", [0, 3, 1, 2])), [], [], 1),
+        "SqueezeOp": ({}, [], [], 1),
+        "SplitOp": (dict(axis=("Int32", 3), split_index=u32("i", [c // 2])), [], [], 2),
+        "StridedSliceOp": (dict(ranges=i32("r", [[0, d, 1] for d in data])), [], [], 1),
+        "GatherOp": (dict(axis=("Int32", 1)), [[3]], [], 1),
+        "ConcatOp": (dict(axis=("Int32", -1)), [data], [], 1),
+        "ElementwiseBinaryOp": (dict(operation=("Uint32", 0)), [[w, 1]], [], 1),
+        "MatMulOp": ({}, [[n, h, c, 5]], [], 1),
+        "FullyConnectedOp": ({}, [], [(7, h * w * c)], 1),
+        "ArgOp": (dict(arg_type=("String", "Argmax"), axis=("Int32", -1)), [], [], 1),
+        "ChannelShuffleOp": (dict(num_groups=("Uint32", 2)), [], [], 1),
+        "ExpandDimsOp": (dict(axes=i32("a", [0])), [], [], 1),
+        "PackOp": (dict(axis=("Int32", 0)), [data], [], 1),
+        "UnpackOp": (dict(axis=("Int32", 0)), [], [], n),
+        "CumSumOp": ({}, [], [], 1),
+    }
+
+
+def product(values):
+    result = 1
+    for value in values:
+        result *= value
+    return result
+
+
+def unconstructed(cls):
+    """An object of the class whose __init__ never ran: it holds no C++ object."""
+    return cls.__new__(cls)
+
+
+class Run:
+    """The state of one sequence: live graphs, handles taken from them, and the steps so far."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.seed = seed
+        self.graphs = []
+        self.handles = []  # (graph name, op or tensor) taken from graphs, some long gone
+        self.steps = collections.deque(maxlen=25)
+        self.counter = 0
+        self.step = 0
+
+    # ---- Helpers ----------------------------------------------------------------------------
+
+    def fresh(self, prefix):
+        self.counter += 1
+        return f"{prefix}{self.counter}"
+
+    def note(self, text):
+        self.steps.append(text)
+
+    def fail_text(self, text):
+        steps = "\n  ".join(self.steps)
+        return (f"{text}\nseed {self.seed}, step {self.step} ({SEED_VARIABLE}={self.seed} "
+                f"replays it, with {SECONDS_VARIABLE} long enough to reach the step); last "
+                f"steps:\n  {steps}")
+
+    def check(self, condition, text):
+        if not condition:
+            pytest.fail(self.fail_text(text), pytrace=False)
+
+    def attempt(self, function):
+        """(True, result) or (False, exception) where the call refused with an expected kind."""
+        try:
+            return True, function()
+        except EXPECTED as refusal:
+            return False, refusal
+        except (KeyboardInterrupt, pytest.fail.Exception):
+            raise
+        except BaseException as other:  # noqa: BLE001 - reported with the seed
+            pytest.fail(self.fail_text(f"unexpected {type(other).__name__}: {other}"),
+                        pytrace=True)
+
+    def graph(self):
+        if not self.graphs:
+            self.new_graph()
+        return self.rng.choice(self.graphs)
+
+    def dims(self, large=False, bad=False):
+        rank = self.rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5, 6])
+        dims = [self.rng.choice(EXTENTS) for _ in range(rank)]
+        if large and dims and self.rng.random() < 0.4:
+            dims[self.rng.randrange(rank)] = self.rng.choice(LARGE_EXTENTS)
+        if bad and self.rng.random() < 0.15:
+            dims.insert(self.rng.randrange(rank + 1), self.rng.choice(BAD_EXTENTS))
+        return dims
+
+    def name(self, prefix):
+        """A fresh name, sometimes an odd or a bad one."""
+        roll = self.rng.random()
+        if roll < 0.05:
+            return self.rng.choice([None, 3, b"bytes", ["x"]])
+        if roll < 0.10:
+            return self.rng.choice(["", " ", "n\u00e9\u4e2d", "a\0b", "x" * 300])
+        return self.fresh(prefix)
+
+    def array(self):
+        """An array of an odd shape, type and layout, small in bytes."""
+        rng = self.rng
+        kind = rng.choice(list(ROUND_TRIP) + OTHER_ARRAY_TYPES)
+        shape = tuple(rng.choice([0, 1, 2, 3, 5]) for _ in range(rng.choice([0, 1, 1, 2, 3, 4])))
+        values = np.random.default_rng(rng.randrange(2 ** 32)).integers(-100, 100, size=shape)
+        array = np.asarray(values).astype(kind)
+        layout = rng.choice(["plain", "plain", "strided", "transposed", "broadcast", "big-endian",
+                             "unaligned", "zero-huge"])
+        if layout == "strided" and array.ndim:
+            array = np.repeat(array, 2, axis=-1)[..., ::2]
+        elif layout == "transposed" and array.ndim > 1:
+            array = np.ascontiguousarray(array.T).T
+        elif layout == "broadcast":
+            array = np.broadcast_to(np.asarray(1, kind), shape)
+        elif layout == "big-endian" and array.dtype.itemsize > 1:
+            array = array.astype(array.dtype.newbyteorder(">"))
+        elif layout == "unaligned" and array.size:
+            raw = np.zeros(array.nbytes + 1, np.uint8)
+            view = raw[1:].view(array.dtype).reshape(array.shape)
+            view[...] = array
+            array = view
+        elif layout == "zero-huge":
+            array = np.zeros((0, 2 ** 31, 3), kind)
+        return array
+
+    def check_data(self, tensor, array, label):
+        """The tensor's data read back must be the array's values, in the type it gives back."""
+        if array.dtype.type not in ROUND_TRIP:
+            return
+        data_type, back = ROUND_TRIP[array.dtype.type]
+        if tensor.data_type() != data_type:
+            return
+        ok, data = self.attempt(tensor.get_data)
+        if not ok and max(array.shape, default=0) >= 2 ** 31:
+            return  # an array whose strides the runtime's records cannot hold
+        self.check(ok, f"{label}: get_data refused: {data}")
+        expected = np.asarray(array).astype(array.dtype.newbyteorder("="))
+        if array.dtype.type == np.float16:
+            expected = expected.view(np.uint16)
+        self.check(data.dtype == back and list(data.shape) == tensor.dims(),
+                   f"{label}: get_data gave {data.dtype} {data.shape} for {tensor.dims()}")
+        self.check(np.array_equal(data.reshape(expected.shape), expected),
+                   f"{label}: data changed on the way: {expected!r} -> {data!r}")
+
+    # ---- Steps ------------------------------------------------------------------------------
+
+    def new_graph(self):
+        orders = [None, m.OnnxAxisOrder, m.TfAxisOrder, m.IrAxisOrder, m.CaffeAxisOrder]
+        order = self.rng.choice(orders)
+        name = self.fresh("g")
+        self.note(f"IrGraph({name!r}, {order.__name__ if order else None})")
+        graph = m.IrGraph(name) if order is None else m.IrGraph(name, order())
+        self.graphs.append(graph)
+        if len(self.graphs) > 4:
+            self.drop_graph()
+
+    def drop_graph(self):
+        if not self.graphs:
+            return
+        graph = self.graphs.pop(self.rng.randrange(len(self.graphs)))
+        name = graph.name
+        self.note(f"del graph {name}; gc.collect()")
+        del graph
+        gc.collect()
+        # Handles outlive their graph: every use is a value or a refusal, never a crash.
+        for owner, handle in [h for h in self.handles if h[0] == name]:
+            self.use_handle(handle)
+        self.handles = [h for h in self.handles if h[0] != name]
+
+    def use_handle(self, handle):
+        calls = [("name", ()), ("inputs", ()), ("outputs", ()), ("get_input_shapes", ()),
+                 ("get_output_shapes", ()), ("get_weights", ()), ("attrs_dict", ()),
+                 ("get_consumers", ()), ("get_producer", ()), ("dims", ()), ("shape", ()),
+                 ("get_data", ()), ("size", ()), ("get_input_names", ()),
+                 ("infer_output_shapes", (m.IrAxisOrder(), 1)), ("canonicalize_op", (1,))]
+        for call, args in calls:
+            ok, member = self.attempt(lambda: getattr(handle, call, None))  # maybe a property
+            if ok and callable(member):
+                self.attempt(lambda: member(*args))
+
+    def sequence(self, values):
+        """The values as a list or, now and then, as another sequence of them."""
+        form = self.rng.choice(["list"] * 6 + ["tuple", "array", "broadcast"])
+        if form == "tuple":
+            return tuple(values)
+        if form == "array" and all(isinstance(v, int) and 0 <= v < 2 ** 32 for v in values):
+            return np.array(values, np.uint32)
+        if form == "broadcast" and values and len(set(map(repr, values))) == 1 and \
+                isinstance(values[0], int) and 0 <= values[0] < 2 ** 32:
+            return np.broadcast_to(np.uint32(values[0]), (len(values),))  # zero strides
+        return values
+
+    def add_tensor(self):
+        graph = self.graph()
+        name, dims = self.name("t"), self.dims(large=True, bad=True)
+        given = self.sequence(dims)
+        data_type = self.rng.choice(DATA_TYPES)
+        tensor_type = self.rng.choice(TENSOR_TYPES)
+        quantizable = self.rng.random() < 0.5
+        self.note(f"{graph.name}.add_tensor({name!r}, {given!r}, {data_type}, quantizable="
+                  f"{quantizable}, tensorType={tensor_type})")
+        ok, _ = self.attempt(lambda: graph.add_tensor(
+            name, given, data_type, quantizable=quantizable, tensorType=tensor_type))
+        if ok:
+            tensor = graph.get_tensor(name)
+            self.check(tensor.dims() == dims and tensor.data_type() == data_type,
+                       f"tensor {name} is {tensor.dims()} {tensor.data_type()}")
+            self.check(tensor.get_tensor_type() == tensor_type, "tensor type changed")
+            ok, size = self.attempt(tensor.size)
+            if data_type == F32:  # bytes, counted in 32 bits; a tensor of rank 0 counts none
+                expected = product(dims) * 4 if dims else 0
+                self.check(size == expected if ok else expected >= 2 ** 32 or 0 in dims,
+                           f"size of {dims}: {size}")
+            self.handles.append((graph.name, tensor))
+
+    def add_static_tensor(self):
+        graph, name, array = self.graph(), self.name("w"), self.array()
+        copy_data = self.rng.random() < 0.5
+        self.note(f"{graph.name}.add_static_tensor({name!r}, {array.dtype.str}{array.shape} "
+                  f"strides={array.strides}, copy_data={copy_data})")
+        before = np.array(array)
+        ok, _ = self.attempt(lambda: graph.add_static_tensor(name, array, copy_data=copy_data))
+        if not ok:
+            return
+        tensor = graph.get_static_tensor(name)
+        self.check(tensor.dims() == list(array.shape), f"dims {tensor.dims()} of {array.shape}")
+        self.check_data(tensor, before, f"add_static_tensor {name}")
+        self.handles.append((graph.name, tensor))
+
+    def static_tensor(self):
+        """A constant made on its own, then changed with update_data."""
+        array = self.array()
+        data_type = ROUND_TRIP.get(array.dtype.type, (self.rng.choice(DATA_TYPES),))[0]
+        dims = list(array.shape) if self.rng.random() < 0.8 else self.dims(large=True, bad=True)
+        self.note(f"IrStaticTensor('s', {dims}, {array.dtype.str}{array.shape}, {data_type})")
+        ok, tensor = self.attempt(lambda: m.IrStaticTensor("s", dims, array, data_type))
+        if not ok:
+            return
+        self.check(tensor.dims() == dims, f"dims {tensor.dims()} instead of {dims}")
+        if dims == list(array.shape):
+            self.check_data(tensor, array, "IrStaticTensor")
+        self.attempt(tensor.hash_data)
+        update = self.array()
+        self.note(f"update_data({update.dtype.str}{update.shape})")
+        self.attempt(lambda: tensor.update_data(update))
+        self.attempt(tensor.get_data)
+
+    def shape(self):
+        dims = self.dims(large=True, bad=True)
+        dynamic = {self.rng.randrange(-1, len(dims) + 2) for _ in range(self.rng.randrange(3))}
+        order = list(range(len(dims)))
+        self.rng.shuffle(order)
+        if self.rng.random() < 0.3:
+            order = order[:-1] + [self.rng.randrange(-1, len(order) + 2)] if order else [0]
+        self.note(f"IrTensorShape({dims}, {dynamic}).permute({order})")
+        ok, shape = self.attempt(lambda: m.IrTensorShape(dims, dynamic))
+        if not ok:
+            return
+        self.check(shape.dims() == dims and shape.rank() == len(dims), "shape dims")
+        ok, permuted = self.attempt(lambda: shape.permute(order))
+        if ok:
+            self.check(permuted.dims() == [dims[i] for i in order], "permuted dims")
+
+    def utils(self):
+        """Half-precision conversions of whole numbers (exact in both formats) and names."""
+        utils = m.IrUtils()
+        values = np.array([self.rng.randrange(-100, 101) for _ in range(self.rng.randrange(6))],
+                          np.float32)
+        if self.rng.random() < 0.3:
+            values = np.repeat(values, 2)[::2]  # strided
+        self.note(f"IrUtils buffers of {values.tolist()} strides={values.strides}")
+        self.check(utils.buffer_fp32_to_fp16(values).tolist() ==
+                   values.astype(np.float16).view(np.uint16).tolist(), "fp16 bits")
+        self.check(utils.buffer_fp32_to_bf16(values).tolist() ==
+                   (np.ascontiguousarray(values).view(np.uint32) >> 16).tolist(), "bf16 bits")
+        self.attempt(lambda: utils.buffer_fp32_to_fp16(values.reshape(1, -1)))
+        name = self.name("n")
+        ok, text = self.attempt(lambda: utils.sanitize_name(name))
+        if ok:
+            self.check(isinstance(text, str) and text != "", f"sanitize_name({name!r})")
+
+    def validate(self):
+        graph = self.graph()
+        self.note(f"{graph.name}.validate_graph()")
+        self.attempt(graph.validate_graph)
+
+    def edit(self):
+        """An attribute edit through the op's map or a property, then a look at the op."""
+        ops = [h for _, h in self.handles if isinstance(h, m.IrOp)]
+        if not ops:
+            return
+        op = self.rng.choice(ops)
+        properties = [n for n, v in vars(type(op)).items()
+                      if isinstance(v, property) and v.fset is not None]
+        if properties and self.rng.random() < 0.5:
+            prop = self.rng.choice(properties)
+            value = self.value()
+            self.note(f"{op.name}.{prop} = {value!r}")
+            self.attempt(lambda: setattr(op, prop, value))
+            self.attempt(lambda: getattr(op, prop))
+        else:
+            key = self.rng.choice(["axis", "perm", "shape", "stride", "pad_amount", "operation",
+                                   "ranges", "multiples", "dilation", "new"])
+            self.note(f"{op.name}.attrs.add({key!r}, ...)")
+            self.add_attribute(op.attrs, key)
+        for call in (op.attrs_dict, op.get_output_shapes, op.get_input_shapes, op.get_weights,
+                     lambda: op.infer_output_shapes(m.IrAxisOrder(), len(op.outputs()))):
+            self.attempt(call)
+
+    def value(self):
+        return self.rng.choice([0, 1, -1, 2, 3, 2 ** 31, 2 ** 32, -2 ** 63, 1.5, "x", None, True,
+                                [], [0], [1, 2], [-1, 2], [[0, 0], [1, 1]], [2 ** 40],
+                                np.array([1, 2], np.uint32), np.array([[0, 1]], np.int32),
+                                np.zeros((0, 2), np.uint32), unconstructed(m.IrStaticTensor)])
+
+    def add_attribute(self, attrs, key):
+        rng = self.rng
+        kind = rng.choice(["Uint32", "Int32", "Uint8", "Bool", "Float", "String", "tensor",
+                           "tensor"])
+        if kind == "tensor":
+            values = [rng.randrange(-2, 4) for _ in range(rng.choice([0, 1, 2, 3, 4]))]
+            if rng.random() < 0.3:
+                values = [values, values]
+            dtype = rng.choice([np.uint32, np.int32, np.uint8, np.float32, np.int64])
+            array = np.array(values).astype(dtype)
+            data_type = ROUND_TRIP.get(dtype, (F32,))[0]
+            usage = rng.choice(list(USAGE.__members__.values()))
+            return self.attempt(lambda: attrs.add(
+                key, m.IrStaticTensor(key, list(array.shape), array, data_type), usage))
+        value = {"Uint32": rng.choice([0, 1, 2, 3, 7, 2 ** 32 - 1, -1]),
+                 "Int32": rng.choice([0, 1, -1, 2, -5, 2 ** 31]),
+                 "Uint8": rng.choice([0, 1, 255, 256]), "Bool": rng.choice([True, False, 2]),
+                 "Float": rng.choice([0.0, -1.0, float("nan"), float("inf")]),
+                 "String": rng.choice(["", "Argmax", "MAX", "x" * 40])}[kind]
+        return self.attempt(lambda: getattr(attrs, "add" + kind)(key, value))
+
+    def random_op(self):
+        """An op of any class, its attributes found by trial: what a constructor asks for is added
+        with a random kind and value, so that missing and wrong attributes both occur."""
+        classes = [c for n, c in vars(m).items() if isinstance(c, type) and n.endswith("Op")
+                   and n != "IrOp"]
+        cls = self.rng.choice(classes)
+        attrs = m.IrAttributes()
+        name = self.name("op")
+        for _ in range(6):
+            self.note(f"{cls.__name__}({name!r}, {attrs.list_names()})")
+            ok, op = self.attempt(lambda: cls(name, attrs))
+            if ok:
+                text = name.decode() if isinstance(name, bytes) else name  # str from bytes
+                self.check(op.name == text and isinstance(op, m.IrOp), f"op {op.name!r} built")
+                return op
+            missing = str(op).partition("Attribute: ")[2].partition(" not present")[0]
+            if not missing or self.rng.random() < 0.1:
+                return None
+            self.add_attribute(attrs, missing)
+        return None
+
+    def add_op(self):
+        graph = self.graph()
+        op = self.random_op()
+        if op is None:
+            return
+        if self.rng.random() < 0.03:
+            self.note(f"{graph.name}.add_op(an unconstructed {type(op).__name__})")
+            ok, refusal = self.attempt(lambda: graph.add_op(unconstructed(type(op)), [], []))
+            self.check(not ok and isinstance(refusal, TypeError), f"accepted: {refusal}")
+        tensors = list(graph.get_tensor_map())
+        inputs = [self.rng.choice(tensors) if tensors and self.rng.random() < 0.85
+                  else self.name("missing") for _ in range(self.rng.randrange(4))]
+        outputs = [self.name("out") for _ in range(self.rng.randrange(4))]
+        if tensors and self.rng.random() < 0.1:
+            outputs.append(self.rng.choice(tensors))  # an existing tensor as output
+        if outputs and self.rng.random() < 0.05:
+            outputs.append(outputs[0])
+        validate = self.rng.random() < 0.4
+        self.note(f"{graph.name}.add_op({op.name!r}, {inputs}, {outputs}, "
+                  f"doValidation={validate})")
+        before = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
+        ok, _ = self.attempt(lambda: graph.add_op(op, inputs, outputs, doValidation=validate))
+        if ok:
+            self.check(graph.get_op(op.name) is op, "the op added is the graph's")
+            for out in outputs:
+                self.check(graph.has_tensor(out), f"output {out} missing")
+            self.handles.append((graph.name, op))
+        else:
+            after = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
+            self.check(after == before, f"a refused add_op changed the graph: {before} -> {after}")
+
+    # ---- Ops whose outputs are known -------------------------------------------------------
+
+    # Each builder takes the first input's dims and gives (op, input shapes, expected output
+    # dims); an expected extent above 32 bits means the op must refuse.
+
+    def transpose_op(self, dims):
+        perm = list(range(len(dims)))
+        self.rng.shuffle(perm)
+        return m.TransposeOp(self.fresh("tr"), perm), [dims], [dims[p] for p in perm]
+
+    def reshape_op(self, dims):
+        # A 0 in the shape copies an input extent (refused for an extent of 0): inputs with
+        # elements only.
+        dims = [max(d, 1) for d in dims]
+        total = product(dims)
+        first = self.rng.choice([f for f in (1, 2, 3, 4, 5, 7) if total % f == 0])
+        shape = [first, total // first]
+        expected = list(shape) if total < 2 ** 32 else [2 ** 32]  # the element count must fit
+        if self.rng.random() < 0.5 or max(shape) >= 2 ** 31:
+            shape[1 if max(shape) >= 2 ** 31 else self.rng.randrange(2)] = -1
+        attrs = m.IrAttributes()
+        attrs.add("shape", m.IrStaticTensor("shape", [2], np.array(shape, np.int32),
+                                            DT.ZIL_DATATYPE_INT_32),
+                  USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)
+        return m.ReshapeOp(self.fresh("rs"), attrs), [dims], expected
+
+    def concat_op(self, dims):
+        axis = self.rng.randrange(-len(dims), len(dims))
+        shapes = []
+        for _ in range(self.rng.randrange(1, 4)):
+            shape = list(dims)
+            shape[axis] = self.rng.choice(EXTENTS)
+            shapes.append(shape)
+        expected = list(dims)
+        expected[axis] = sum(s[axis] for s in shapes)
+        attrs = m.IrAttributes()
+        attrs.addInt32("axis", axis)
+        return m.ConcatOp(self.fresh("cat"), attrs), shapes, expected
+
+    def tile_op(self, dims):
+        multiples = [self.rng.choice([0, 1, 1, 2, 3]) for _ in dims]
+        attrs = m.IrAttributes()
+        attrs.add("multiples", m.IrStaticTensor("multiples", [len(dims)],
+                                                np.array(multiples, np.uint32),
+                                                DT.ZIL_DATATYPE_UINT_32))
+        return m.TileOp(self.fresh("tile"), attrs), [dims], [
+            d * k for d, k in zip(dims, multiples)]
+
+    def binary_op(self, dims):
+        other = [d if self.rng.random() < 0.7 else 1 for d in dims][self.rng.randrange(len(dims)):]
+        shapes = [dims, other] if self.rng.random() < 0.5 else [other, dims]
+        attrs = m.IrAttributes()
+        attrs.addUint32("operation", 0)
+        return m.ElementwiseBinaryOp(self.fresh("bin"), attrs), shapes, list(
+            np.broadcast_shapes(tuple(dims), tuple(other)))
+
+    def known_op(self):
+        """An op of inputs it accepts: its output shapes must be the ones computed here, or,
+        where they do not fit in 32 bits, it must refuse."""
+        rng = self.rng
+        graph = self.graph()
+        dims = [rng.choice(EXTENTS) for _ in range(rng.randrange(1, 5))]
+        builders = [Run.transpose_op, Run.reshape_op, Run.concat_op, Run.tile_op, Run.binary_op]
+        builder = rng.choice(builders)
+        if builder is not Run.concat_op and rng.random() < 0.3:
+            dims[rng.randrange(len(dims))] = rng.choice(LARGE_EXTENTS)
+        op, shapes, expected = builder(self, dims)
+        inputs = []
+        for shape in shapes:
+            inputs.append(self.fresh("in"))
+            graph.add_tensor(inputs[-1], shape, tensorType=APP_WRITE)
+        output = self.fresh("out")
+        label = f"{type(op).__name__} of {shapes}"
+        self.note(f"{graph.name}.add_op({label}) -> {expected}")
+        ok, refusal = self.attempt(lambda: graph.add_op(op, inputs, [output]))
+        if max(expected, default=0) >= 2 ** 32:
+            self.check(not ok and not graph.has_tensor(output), f"{label} accepted")
+            return
+        self.check(ok, f"{label} refused: {refusal}")
+        tensor = graph.get_tensor(output)
+        self.check(tensor.dims() == expected and tensor.data_type() == F32,
+                   f"{label} gave {tensor.dims()} {tensor.data_type()}, expected {expected}")
+        self.check(op.get_output_shapes() == [expected], "the op's own output shapes")
+        self.handles.append((graph.name, op))
+        self.handles.append((graph.name, tensor))
+
+    def argument(self):
+        """Any argument at all: numbers, texts, lists, arrays, enumerators, handles."""
+        rng = self.rng
+        handles = [h for _, h in self.handles]
+        pool = [
+            lambda: rng.choice([0, 1, 2, 7, -1, 2 ** 31, 2 ** 32, 2 ** 63, 0.5, True]),
+            lambda: rng.choice(["", "x", "in", "Cast", "n\u00e9"]),
+            lambda: rng.choice([None, [], {}, [0], [1, 2, 3], [-1], ["a"], {"a": 1}, (0, 1)]),
+            lambda: rng.choice([DT(0x264), DT(0x7777), TT(8)] + list(rng.choice(
+                [DT, TT, m.AxisFormat, USAGE, m.InputType]).__members__.values())),
+            lambda: self.value(),
+            lambda: rng.choice(handles) if handles else None,
+            lambda: [rng.choice(handles)] if handles else [],
+            lambda: rng.choice([m.IrAxisOrder, m.OnnxAxisOrder, m.TfAxisOrder])(),
+        ]
+        return rng.choice(pool)()
+
+    def poke(self):
+        """A method of a graph, op, tensor or attribute map, chosen at random, with random
+        arguments: it returns or refuses, whatever its object's state."""
+        rng = self.rng
+        targets = [self.graph()] + [h for _, h in self.handles[-20:]]
+        target = rng.choice(targets)
+        if isinstance(target, m.IrOp) and rng.random() < 0.3:
+            target = target.attrs
+        methods = [n for n in dir(type(target)) if not n.startswith("_")
+                   and callable(getattr(type(target), n))]
+        method = rng.choice(methods)
+        args = [self.argument() for _ in range(rng.choice([0, 1, 1, 2, 2, 3]))]
+        label = target.name if isinstance(target, m.IrGraph) else type(target).__name__
+        self.note(f"{label}.{method}(*{args!r})"[:300])
+        self.attempt(lambda: getattr(target, method)(*args))
+
+    def fitting_op(self):
+        """An op of attributes and inputs it accepts, or, now and then, one attribute dropped or
+        given another kind or value: added (with validation or not), then the graph validated."""
+        rng = self.rng
+        graph = self.graph()
+        data = [rng.choice([1, 2]), rng.choice([2, 4, 6]), rng.choice([2, 4]), rng.choice([2, 4, 8])]
+        table = fitting_ops(*data)
+        name = rng.choice(sorted(table))
+        entries, extra, constants, outputs = table[name]
+        attrs = attrs_of(**entries)
+        mutated = entries and rng.random() < 0.4
+        if mutated:
+            key = rng.choice(sorted(entries))
+            if rng.random() < 0.3:
+                attrs = attrs_of(**{k: v for k, v in entries.items() if k != key})
+            else:
+                self.add_attribute(attrs, key)
+        inputs = [self.fresh("x")]
+        graph.add_tensor(inputs[0], data, tensorType=APP_WRITE)
+        for dims in extra:
+            inputs.append(self.fresh("x"))
+            graph.add_tensor(inputs[-1], dims, tensorType=APP_WRITE)
+        for shape in constants:
+            inputs.append(self.fresh("c"))
+            graph.add_static_tensor(inputs[-1], np.full(shape, 0.5, np.float32))
+        out = [self.fresh("y") for _ in range(outputs)]
+        validate = rng.random() < 0.5
+        self.note(f"{graph.name}.add_op({name} {attrs.list_names()}{' mutated' if mutated else ''}"
+                  f", {data} + {extra} + constants {constants}, {out}, doValidation={validate})")
+        ok, op = self.attempt(lambda: getattr(m, name)(self.fresh("f"), attrs))
+        self.check(ok or mutated, f"{name} refused its attributes: {op}")
+        if not ok:
+            return
+        added, refusal = self.attempt(lambda: graph.add_op(op, inputs, out, doValidation=validate))
+        # Validation may refuse (some op types have no validator yet); nothing else may.
+        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: "),
+                   f"{name} refused: {refusal}")
+        if added:
+            self.handles.append((graph.name, op))
+            self.attempt(lambda: op.macs())
+            self.attempt(lambda: op.params_count())
+            self.attempt(graph.validate_graph)
+
+    def quantization(self):
+        """A quantization record with random fields, set on a tensor of a graph or given to
+        add_tensor, then the graph validated and the encoding read back."""
+        rng = self.rng
+        records = ["IrQuantizationEncodingInfo", "IrAxisQuantizationEncodingInfo",
+                   "IrBQEncodingInfo", "IrLPBQEncodingInfo", "IrVectorEncodingInfo",
+                   "IrArrayOfEncodingInfo", "IrMicroscalingEncodingInfo"]
+        info = m.IrQuantizationInfo()
+        chosen = rng.choice(records)
+        record = getattr(m, chosen)()
+        fields = [n for n, v in vars(type(record)).items() if isinstance(v, property)]
+        for field in rng.sample(fields, min(len(fields), rng.randrange(4))):
+            value = rng.choice([self.argument(), [m.IrQuantizationEncodingInfo(8, -1.0, 1.0)],
+                                list(range(rng.choice([0, 3, 100]))), rng.randrange(-2, 300)])
+            self.attempt(lambda: setattr(record, field, value))
+        slot = {"IrQuantizationEncodingInfo": "encInfo",
+                "IrAxisQuantizationEncodingInfo": "axisEncInfo", "IrBQEncodingInfo": "bqEncInfo",
+                "IrLPBQEncodingInfo": "lpbqEncInfo", "IrVectorEncodingInfo": "vectorEncInfo",
+                "IrArrayOfEncodingInfo": "arrayOfEncInfo",
+                "IrMicroscalingEncodingInfo": "microScalingEncInfo"}[chosen]
+        setattr(info, slot, record)
+        info.type = rng.choice(list(m.Zil_QuantizationEncoding_t.__members__.values()))
+        graph = self.graph()
+        data_type = rng.choice([DT.ZIL_DATATYPE_UFIXED_POINT_8, DT.ZIL_DATATYPE_SFIXED_POINT_16,
+                                rng.choice(DATA_TYPES)])
+        self.note(f"{chosen} {info.type} on a {data_type} tensor of {graph.name}")
+        tensors = [h for _, h in self.handles if isinstance(h, m.IrTensor)]
+        if tensors and rng.random() < 0.5:
+            tensor = rng.choice(tensors)
+            self.attempt(lambda: tensor.set_encoding(data_type, info))
+        else:
+            name = self.fresh("q")
+            ok, _ = self.attempt(lambda: graph.add_tensor(
+                name, self.dims(), data_type, F32, quantInfo=info, tensorType=APP_WRITE))
+            if not ok:
+                return
+            tensor = graph.get_tensor(name)
+            self.handles.append((graph.name, tensor))
+        self.attempt(graph.validate_graph)
+        ok, encoding = self.attempt(tensor.get_encoding)
+        if ok:
+            for field in [n for n, v in vars(type(encoding)).items() if isinstance(v, property)]:
+                self.attempt(lambda: getattr(encoding, field))
+
+    def queries(self):
+        graph = self.graph()
+        self.note(f"{graph.name} queries")
+        ops = graph.get_ops()
+        for op in ops[-3:]:
+            self.attempt(lambda: graph.get_op_input_nodes(op))
+            self.attempt(lambda: graph.get_op_output_nodes(op))
+            self.attempt(lambda: graph.get_input_op_types(op))
+        names = list(graph.get_tensor_map())
+        if names and self.rng.random() < 0.5:
+            old, new = self.rng.choice(names), self.rng.choice(names + [self.name("renamed")])
+            self.note(f"{graph.name}.update_tensor_name({old!r}, {new!r})")
+            ok, _ = self.attempt(lambda: graph.update_tensor_name(old, new))
+            if ok and old != new:
+                self.check(graph.has_tensor(new) and not graph.has_tensor(old), "renamed")
+        self.attempt(graph.set_zero_consumers_tensors_as_graph_output)
+        self.attempt(graph.get_output_tensors_of_graph)
+
+
+STEPS = [(Run.add_tensor, 4), (Run.add_static_tensor, 3), (Run.static_tensor, 2), (Run.shape, 1),
+         (Run.add_op, 6), (Run.known_op, 3), (Run.fitting_op, 4), (Run.validate, 2), (Run.edit, 2), (Run.queries, 1),
+         (Run.utils, 1), (Run.poke, 4), (Run.quantization, 2), (Run.new_graph, 1), (Run.drop_graph, 1)]
+
+
+@pytest.mark.filterwarnings("ignore::numpy.exceptions.ComplexWarning")  # update_data casts
+def test_random_api_sequence(capsys):
+    seed = int(os.environ.get(SEED_VARIABLE, random.SystemRandom().randrange(2 ** 32)))
+    seconds = float(os.environ.get(SECONDS_VARIABLE, "2"))
+    # Shown even when the run dies with the process.
+    with capsys.disabled():
+        sys.stdout.write(f"\nrandom API sequence: {SEED_VARIABLE}={seed}\n")
+        sys.stdout.flush()
+    run = Run(seed)
+    steps, weights = zip(*STEPS)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end or run.step == 0:
+        run.step += 1
+        run.rng.choices(steps, weights)[0](run)
+    while run.graphs:
+        run.drop_graph()
