@@ -199,45 +199,78 @@ ELEMENTWISE = [
 ]
 
 
+# Detection ops name INT_32 and UINT_32 index and count outputs in infer_output_datatypes, but
+# add_op creates every output with input 0's data type: a converter types them (typed=True).
+# Rows: id, class, inputs, entries, outputs, the first output the runtime refuses untyped.
+BOX_NMS_LIMIT = dict(nms_kernel_method=("Int32", 0), nms_score_threshold=("Float", 0.1),
+                     iou_threshold=("Float", 0.5), sigma=("Float", 0.5))
+DETECTION_GRAPHS = [
+    ("non-max-suppression", "NonMaxSuppressionOp", [[1, 10, 4], [1, 2, 10]],
+     dict(iou_threshold=("Float", 0.5), max_boxes_selected=("Int32", 3)), 2, 0),
+    ("combined-nms", "CombinedNmsOp", [[2, 100, 1, 4], [2, 100, 3]],
+     dict(max_boxes_per_class=("Uint32", 10), max_total_boxes=("Uint32", 50),
+          iou_threshold=("Float", 0.5), pad_per_class=("Bool", True)), 4, 3),
+    # The runtime takes no "max_total_detections" param: a converter gives it supplemental.
+    ("multi-class-nms", "MultiClassNmsOp", [[1, 100, 4], [1, 100, 5], [1, 100, 7]],
+     dict(iou_threshold=("Float", 0.5), max_total_detections=("Uint32", 20, SUPPL)), 5, 2),
+    ("box-with-nms-limit", "BoxWithNmsLimitOp", [[100, 8], [100, 2], ([100], I32), ([3], I32)],
+     BOX_NMS_LIMIT, 7, 2),
+    ("distribute-fpn-proposals", "DistributeFpnProposalsOp", [[6, 5]], {}, 5, 0),
+]
+
+DETECTION = [
+    *[case(id_, cls, inputs, entries, outputs, typed=True)
+      for id_, cls, inputs, entries, outputs, _ in DETECTION_GRAPHS],
+    # Five levels (the default 2 to 6): the regions fill in[0..4], their scores in[5..9].
+    case("collect-rpn-proposals", "CollectRpnProposalsOp",
+         [[100, 5], [50, 5], [25, 5], [13, 5], [7, 5], [100], [50], [25], [13], [7]]),
+]
+
+
 # Graphs built the natural way that do not validate, because the op class, the translation and
-# the runtime's validator disagree.
+# the runtime's validator each keep their own rule and the rules exclude each other.
 DISAGREEMENTS = [
     case("unpack", "UnpackOp", [[2, 3]], dict(axis=("Int32", 0)), 2,
          marks=disagreement(
-             'UnpackOp writes "num" with core usage when canonicalised, so it becomes a param, '
-             'while the UnPack validator takes exactly one param ("axis"): '
-             '"Wrong number of Parameters 2."')),
+             'UnpackOp\'s canonicalisation writes "num" back as a core UINT_32 attribute (an '
+             'IR-only key), so the translation turns it into a param; the UnPack validator '
+             'takes exactly one param, "axis": "Wrong number of Parameters 2."')),
     case("create-sparse", "CreateSparseOp", [([4, 2], I32), [4]], outputs=2, typed=True,
          marks=disagreement(
-             "CreateSparseOp infers one output per input (two), while the CreateSparse "
-             'validator takes exactly one sparse output: "Wrong number of Outputs 2."')),
+             "CreateSparseOp keeps the default shape rule, one output per input (two), so "
+             "add_op needs two output names, while the CreateSparse validator takes exactly one "
+             '(sparse) output: "Wrong number of Outputs 2."')),
     case("transpose-conv1d", "TransposeConv1dOp", [[1, 5, 4], floats(3, 4, 2)], tconv(1),
          marks=disagreement(
-             'TransposeConv1dOp keeps "stride" and "output_padding" as tensors and rewrites '
-             '"pad_amount" to dims [1, 2], while the TransposeConv1d validator takes scalar '
-             '"stride" and "output_padding" and a "pad_amount" of dims [2]: "Param stride '
-             'expected to be scalar but is of type 0x1."')),
-    case("pool1d", "Pool1dOp", [[2, 10, 4]], pool("PoolMax2d", 3, 1, [1, 1]),
-         marks=disagreement(
-             'Pool1dOp has op type "Pool1d", which the translation keeps as the runtime op '
-             'type (only "Pool" and "Pool3d" take "pool_type"), and the runtime has no '
-             'validator for "Pool1d" (status 4005)')),
+             'TransposeConv1dOp reads "stride" and "output_padding" as tensors of one value '
+             "per spatial axis and writes \"output_padding\" back as a tensor of dims [1] "
+             '(the translation keeps both as they are), while the TransposeConv1d validator '
+             'takes both as scalars: "Param stride expected to be scalar but is of type 0x1."')),
     case("neuron-tanh", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Tanh", SUPPL)),
          marks=disagreement(
-             'NeuronOp writes legacy "alpha" and "beta" for "Tanh"; the translation re-adds '
-             'them as core params, which the ElementWiseNeuron validator refuses: "Param alpha '
-             'was provided when param operation was not set to ELU or HARD_SIGMOID."')),
+             'NeuronOp defaults "alpha" and "beta" (legacy) for "Tanh", the translation\'s '
+             '"Tanh" row re-adds both as core FLOAT_32 params, and ElementWiseNeuron admits '
+             'no param besides "operation" for TANH: "Param alpha was provided when param '
+             'operation was not set to ELU or HARD_SIGMOID."')),
     case("neuron-hard-sigmoid", "NeuronOp", [[2, 3]],
          dict(neuron_type=("String", "HardSigmoid", SUPPL)),
          marks=disagreement(
-             'NeuronOp defaults "HardSigmoid", but the translation\'s neuron table has no '
-             '"HardSigmoid" row: "getZilOp: ElementwiseNeuronOp op neuron_type provided, '
-             'HardSigmoid, is incorrect "', raises=ValueError)),
+             'NeuronOp defaults "alpha" and "beta" for "HardSigmoid", but the translation\'s '
+             'neuron table has no "HardSigmoid" row, so the translation fails: "getZilOp: '
+             'ElementwiseNeuronOp op neuron_type provided, HardSigmoid, is incorrect "',
+             raises=ValueError)),
+    case("collect-rpn-proposals-three-levels", "CollectRpnProposalsOp",
+         [[100, 5], [50, 5], [25, 5], [100], [50], [25]], dict(rpn_max_level=("Uint32", 4)),
+         marks=disagreement(
+             "CollectRpnProposalsOp takes L region inputs followed by their L scores (input "
+             "count 2L), while the CollectRpnProposals validator reads regions from the fixed "
+             "slots in[0..4] and scores from in[5..9], so only the five-level form lines up: "
+             '"Input[3] has incorrect Rank 1."')),
 ]
 
 
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw",
-                         LAYOUT + SPATIAL + ELEMENTWISE + DISAGREEMENTS)
+                         LAYOUT + SPATIAL + ELEMENTWISE + DETECTION + DISAGREEMENTS)
 def test_graph_of_the_op_class_validates(cls, inputs, entries, outputs, kw):
     assert build(cls, inputs, entries, outputs, **kw).validate_graph() is None
 
@@ -258,13 +291,15 @@ def test_graph_with_dynamic_axes_validates(cls, dims, dynamic, entries, out):
     assert graph.validate_graph() is None
 
 
-@pytest.mark.parametrize("cls, entries", [
-    ("ExpandOp", dict(shape=i32("shape", [2, 3]))),
-    ("ErfOp", {}),
+@pytest.mark.parametrize("cls, inputs, entries, op_type", [
+    ("ExpandOp", [[1, 3]], dict(shape=i32("shape", [2, 3])), "Expand"),
+    ("ErfOp", [[1, 3]], {}, "Erf"),
+    # The runtime pools in two and three dimensions only: a 1-D pool keeps its IR op type.
+    ("Pool1dOp", [[2, 10, 4]], pool("PoolMax2d", 3, 1, [1, 1]), "Pool1d"),
 ])
-def test_op_types_the_runtime_lacks_have_no_validator(cls, entries):
-    graph = build(cls, [[1, 3]], entries)
-    op_type = graph.get_op("op").type
+def test_op_types_the_runtime_lacks_have_no_validator(cls, inputs, entries, op_type):
+    graph = build(cls, inputs, entries)
+    assert graph.get_op("op").type == op_type
     assert validation_error(graph) == (
         PREFIX + f"No validator exists for op type {op_type} (status 4005).\n")
 
@@ -507,8 +542,17 @@ ELEMENTWISE_REFUSALS = [
 ]
 
 
+# The index and count outputs as add_op creates them, with input 0's FLOAT_32.
+DETECTION_REFUSALS = [
+    refusal(f"{id_}-untyped", cls, inputs, entries,
+            f"Validating Output[{index}] of ID {{out{index}}}.\n"
+            f"Output[{index}] has incorrect Datatype 0x232.\n", outputs)
+    for id_, cls, inputs, entries, outputs, index in DETECTION_GRAPHS
+]
+
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw, text",
-                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
+                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS +
+                         DETECTION_REFUSALS)
 def test_graph_the_validator_refuses_fails_with_its_text(cls, inputs, entries, outputs, kw, text):
     graph = build(cls, inputs, entries, outputs, **kw)
     names = [f"in{i}" for i in range(len(inputs))] + [f"out{i}" for i in range(outputs)]
