@@ -7,6 +7,7 @@ Every refusal must be a Python exception of an expected kind; results that can b
 default); ZIL_RANDOM_SEED replays a seed, which every run prints."""
 import collections
 import gc
+import math
 import os
 import random
 import sys
@@ -147,8 +148,9 @@ class Run:
     def dims(self, large=False, bad=False):
         rank = self.rng.choice([0, 1, 1, 2, 2, 3, 3, 4, 5, 6])
         dims = [self.rng.choice(EXTENTS) for _ in range(rank)]
-        if large and dims and self.rng.random() < 0.4:
-            dims[self.rng.randrange(rank)] = self.rng.choice(LARGE_EXTENTS)
+        if large and dims:
+            for _ in range(self.rng.choice([0, 0, 1, 1, 2, 3])):  # one or several large extents
+                dims[self.rng.randrange(rank)] = self.rng.choice(LARGE_EXTENTS)
         if bad and self.rng.random() < 0.15:
             dims.insert(self.rng.randrange(rank + 1), self.rng.choice(BAD_EXTENTS))
         return dims
@@ -331,8 +333,14 @@ class Run:
         utils = m.IrUtils()
         values = np.array([self.rng.randrange(-100, 101) for _ in range(self.rng.randrange(6))],
                           np.float32)
-        if self.rng.random() < 0.3:
+        roll = self.rng.random()
+        if roll < 0.3:
             values = np.repeat(values, 2)[::2]  # strided
+        elif roll < 0.5 and values.size:
+            raw = np.zeros(values.nbytes + 1, np.uint8)
+            unaligned = raw[1:].view(np.float32)  # contiguous, off alignment
+            unaligned[:] = values
+            values = unaligned
         self.note(f"IrUtils buffers of {values.tolist()} strides={values.strides}")
         self.check(utils.buffer_fp32_to_fp16(values).tolist() ==
                    values.astype(np.float16).view(np.uint16).tolist(), "fp16 bits")
@@ -526,7 +534,7 @@ class Run:
         label = f"{type(op).__name__} of {shapes}"
         self.note(f"{graph.name}.add_op({label}) -> {expected}")
         ok, refusal = self.attempt(lambda: graph.add_op(op, inputs, [output]))
-        if max(expected, default=0) >= 2 ** 32:
+        if max(expected, default=0) >= 2 ** 32 or math.prod(expected) >= 2 ** 32:
             self.check(not ok and not graph.has_tensor(output), f"{label} accepted")
             return
         self.check(ok, f"{label} refused: {refusal}")
