@@ -5,8 +5,9 @@ import pytest
 
 import libPyGraphApi as m
 from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
-                                 own_properties, scalars)
-from opclasses_support import DT, USAGE, attrs_of, error
+                                 scalars)
+from opclasses_support import (DT, USAGE, attrs_of, check_first_read, check_read_only, error,
+                               own_properties)
 
 F32, U32, I32, BOOL, STR = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32,
                             DT.ZIL_DATATYPE_INT_32, DT.ZIL_DATATYPE_BOOL_8,
@@ -348,14 +349,9 @@ def test_every_property_is_in_the_table_in_order(name):
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name, **PROPERTY_ENTRIES.get(name, {}))
     key, value = row[0], row[1]
-    if value is None:
-        assert error(RuntimeError, lambda: getattr(op, key)) == (
-            f"assertAttrExists: Attribute: {key} not present.")
-    else:
-        assert getattr(op, key) == value
+    check_first_read(op, key, value, exact=False)
     if len(row) == 2:
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
+        check_read_only(op, attrs, key, value)
         return
     new_value, stored, usage = row[2:]
     if key == "axis":
