@@ -23,6 +23,12 @@ def own_properties(cls):
     return [key for key, value in vars(cls).items() if isinstance(value, property)]
 
 
+def property_params(properties):
+    """The (class name, row) parameters of a per-class property table, each named class.key."""
+    return [pytest.param(name, row, id=f"{name}.{row[0]}")
+            for name, rows in properties.items() for row in rows]
+
+
 def assert_same(value, expected):
     """value is expected: the same type, value and, for an array, data type and shape."""
     assert type(value) is type(expected)

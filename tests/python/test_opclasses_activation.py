@@ -7,7 +7,7 @@ import libPyGraphApi as m
 from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
                                  scalars)
 from opclasses_support import (DT, USAGE, attrs_of, check_first_read, check_read_only, error,
-                               own_properties)
+                               own_properties, property_params)
 
 F32, U32, I32, BOOL, STR = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32,
                             DT.ZIL_DATATYPE_INT_32, DT.ZIL_DATATYPE_BOOL_8,
@@ -337,7 +337,6 @@ PROPERTIES = {
     "SoftmaxOp": [("axis", -1, 2, U32, "core"), ("beta", None, 0.1, F32, "core")],
 }
 PROPERTY_ENTRIES = {"ElementwiseNeuronOp": dict(operation=("Uint32", 2))}
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
@@ -345,7 +344,7 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name, **PROPERTY_ENTRIES.get(name, {}))
     key, value = row[0], row[1]

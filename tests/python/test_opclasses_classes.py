@@ -6,7 +6,7 @@ import pytest
 import libPyGraphApi as m
 from opclasses_support import (DT, MINIMAL_ENTRIES, PS, USAGE, assert_same, attrs_of,
                                check_first_read, check_read_only, error, i32, make_op,
-                               own_properties, u32)
+                               own_properties, property_params, u32)
 
 # Python name: (Python bases, docstring, op type or None for an abstract family base).
 CLASSES = {
@@ -179,7 +179,6 @@ PROPERTIES = {
     "IdentityOp": [],
     "QuantizeOp": ENCODING,
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", CONCRETE)
@@ -187,7 +186,7 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make_op(name)
     key, value = row[0], row[1]

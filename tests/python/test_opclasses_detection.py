@@ -5,7 +5,7 @@ import pytest
 
 import libPyGraphApi as m
 from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_first_read, check_read_only,
-                               error, own_properties)
+                               error, own_properties, property_params)
 
 F32, I32, U32, U8 = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_INT_32, DT.ZIL_DATATYPE_UINT_32,
                      DT.ZIL_DATATYPE_UINT_8)
@@ -556,7 +556,6 @@ PROPERTIES = {
     "NonMaxSuppressionOp": [("iou_threshold", 0.5), ("score_threshold", 0.0),
                             ("max_boxes_selected", 0)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", list(PROPERTIES))
@@ -564,7 +563,7 @@ def test_properties_are_listed_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]

@@ -6,7 +6,7 @@ import pytest
 
 import libPyGraphApi as m
 from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_first_read, check_read_only,
-                               error, i32, own_properties, u32)
+                               error, i32, own_properties, property_params, u32)
 
 
 def array(values, dtype):
@@ -96,7 +96,6 @@ PROPERTIES = {
     "GetSparseIndicesOp": [("num_specified_elements", 7)],
     "GetSparseValuesOp": [("num_specified_elements", 7)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 # (class, key, data type, value, usage) of the defaults the constructors write.
 DEFAULTS = [
@@ -179,7 +178,7 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]

@@ -10,7 +10,7 @@ from conftest import BUILD_DIR
 from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
                                  scalars)
 from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_first_read, check_read_only,
-                               error, i32, own_properties, u32)
+                               error, i32, own_properties, property_params, u32)
 
 F32, U32, I32, BOOL = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32, DT.ZIL_DATATYPE_INT_32,
                        DT.ZIL_DATATYPE_BOOL_8)
@@ -269,7 +269,6 @@ PROPERTIES = {
     "RMSNormOp": [("axes", np.array([-1], np.int32), np.array([1], np.int32), I32),
                   ("epsilon", EPS_6, 0.5, F32)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
@@ -277,7 +276,7 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]

@@ -6,7 +6,7 @@ import pytest
 
 import libPyGraphApi as m
 from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_read_only, error, i32,
-                               own_properties, u32)
+                               own_properties, property_params, u32)
 
 AF = m.AxisFormat
 SPATIAL_FIRST, SPATIAL_LAST = m.IrAxisOrder, m.OnnxAxisOrder
@@ -241,7 +241,6 @@ PROPERTIES = {
                      ("padding_mode", 0, 2, DT.ZIL_DATATYPE_UINT_32)],
     "ImageProjectionTransformOp": [("interpolation_mode", 0, 7, DT.ZIL_DATATYPE_UINT_32)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("class_name", list(PROPERTIES))
@@ -249,7 +248,7 @@ def test_properties_in_order(class_name):
     assert own_properties(class_name) == [row[0] for row in PROPERTIES[class_name]]
 
 
-@pytest.mark.parametrize("class_name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("class_name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(class_name, row):
     key, initial, new, data_type = row
     op, attrs = make(class_name)
