@@ -372,26 +372,27 @@ def test_property_edges():
     for bad in (-1, 2 ** 32):
         with pytest.raises(TypeError):
             op.axis = bad
-    rotary, attrs = make("RotaryEmbeddingOp")
-    attrs.addUint32("rotary_embedding_dim", 64)
-    assert rotary.rotary_embedding_dim == 64
-    attrs.addInt32("rotary_embedding_dim", 64)
-    with pytest.raises(RuntimeError):
-        rotary.rotary_embedding_dim
-    uniform, attrs = make("RandomUniformLikeOp")
-    attrs.addFloat("seed", 7.0)
-    assert uniform.seed == 7.0
-    attrs.addUint32("seed", 7)
-    with pytest.raises(RuntimeError):
-        uniform.seed
-    neuron, attrs = make("NeuronOp")
-    attrs.addInt32("alpha", 1)
-    with pytest.raises(RuntimeError):
-        neuron.alpha  # present with another type: no absent value
     unary, attrs = make("ElementwiseUnaryOp")
     attrs.addString("eltwise_type", "ElementWiseAbs")
     unary.operation = 9
     assert unary.eltwise_type == "ElementWiseAbs"  # the two are not kept in step
+
+
+# (class, key, the adder of the type the getter reads and its value or None, then an adder of
+# another type and its value): the getter reads the first and refuses the second.
+@pytest.mark.parametrize("name, key, good, bad", [
+    ("RotaryEmbeddingOp", "rotary_embedding_dim", ("addUint32", 64), ("addInt32", 64)),
+    ("RandomUniformLikeOp", "seed", ("addFloat", 7.0), ("addUint32", 7)),
+    ("NeuronOp", "alpha", None, ("addInt32", 1)),  # present with another type: no absent value
+])
+def test_getters_read_only_their_own_data_type(name, key, good, bad):
+    op, attrs = make(name)
+    if good is not None:
+        getattr(attrs, good[0])(key, good[1])
+        assert getattr(op, key) == good[1]
+    getattr(attrs, bad[0])(key, bad[1])
+    with pytest.raises(RuntimeError):
+        getattr(op, key)
 
 
 # ---- Translation ------------------------------------------------------------------------------
