@@ -4,7 +4,8 @@
 //                                        checkAttributes (required attributes, defaults);
 //   (name, attributes, inputs)           the same, then setInputTensors;
 //   (name, attributes, inputs, outputs)  the base with the type name, setInputTensors and
-//                                        setOutputTensors; no check and no default;
+//                                        setOutputTensors; no check and no default, unless the
+//                                        class asks for Checks::Always (below);
 //   create(name, attributes, inputs, outputs)  a new op made by the last one, as a shared IrOp.
 //
 // A class derives from OpClass<TheClass> (or OpClass<TheClass, FamilyBase> for a family base
@@ -13,6 +14,12 @@
 // `static void checkAttributes(IrAttributes& attrs);`. The outputs are linked while the
 // OpClass part is being built, so a class that overrides addOutputTensor writes its own
 // constructors instead.
+//
+// With Checks::Always the four-argument constructor (and so the registry factory) checks and
+// defaults as (name, attributes) does, on a fresh map when it is given none, before it links the
+// tensors. A class that is itself a family base inherits the protected
+// (name, type, attributes) constructor too: the base with the given type name, then this class's
+// checks, so that every member of the family runs them.
 #pragma once
 
 #include <memory>
@@ -23,7 +30,13 @@
 
 namespace modeltools::ops {
 
-template <class Derived, class Base = IrOp>
+// Which constructors run a class's checkAttributes.
+enum class Checks {
+  Named,   // (name, attributes) and (name, attributes, inputs)
+  Always,  // every constructor, the registry factory's too
+};
+
+template <class Derived, class Base = IrOp, Checks kChecks = Checks::Named>
 class OpClass : public Base {
  public:
   using TensorList = IrOp::TensorList;
@@ -39,7 +52,9 @@ class OpClass : public Base {
   }
   OpClass(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
           const TensorList& inputs, const TensorList& outputs)
-      : Base(name, Derived::kType, attrs) {
+      : Base(name, Derived::kType,
+             kChecks == Checks::Always && !attrs ? std::make_shared<IrAttributes>() : attrs) {
+    if constexpr (kChecks == Checks::Always) Derived::checkAttributes(*this->getAttrs());
     this->setInputTensors(inputs);
     this->setOutputTensors(outputs);
   }
@@ -51,6 +66,17 @@ class OpClass : public Base {
 
   // No required attribute and no default; classes that have some hide this.
   static void checkAttributes(IrAttributes&) {}
+
+ protected:
+  OpClass(const std::string& name, const std::string& type,
+          const std::shared_ptr<IrAttributes>& attrs)
+      : Base(name, type, attrs) {
+    Derived::checkAttributes(*attrs);
+  }
 };
+
+// An op class whose checks and defaults run in every constructor.
+template <class Derived, class Base = IrOp>
+using CheckedOpClass = OpClass<Derived, Base, Checks::Always>;
 
 }  // namespace modeltools::ops

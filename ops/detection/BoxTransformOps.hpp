@@ -19,7 +19,7 @@ class AxisAlignedBboxTransformOp : public CheckedOpClass<AxisAlignedBboxTransfor
   static constexpr const char* kClassName = "AxisAlignedBboxTransformOp";
   static constexpr const char* kWeights = "weights";
 
-  using CheckedOpClass::CheckedOpClass;
+  using OpClass::OpClass;
   // Defaults "weights" to a FLOAT_32 tensor "weights" of dims [4] holding four ones (core).
   static void checkAttributes(IrAttributes& attrs);
 
@@ -60,7 +60,7 @@ class BatchPermutationOp : public CheckedOpClass<BatchPermutationOp> {
  public:
   static constexpr const char* kType = "BatchPermutation";
 
-  using CheckedOpClass::CheckedOpClass;
+  using OpClass::OpClass;
 
   // Input 0's dims with the first extent replaced by dims(input 1)[0].
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -1,6 +1,5 @@
 // What the detection op classes (box transforms, NMS, detection output, proposals) share:
-// the constructor form whose factory checks and defaults as (name, attributes) does, the
-// "<method>: <Class> <op> error: <detail>" failures, guarded reads of extents and input data
+// the "<method>: <Class> <op> error: <detail>" failures, guarded reads of extents and input data
 // types, and the NONTRIVIAL marking of inputs and outputs.
 #pragma once
 
@@ -17,25 +16,6 @@
 #include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
-
-// An op class whose four-argument constructor (and so its registry factory) goes through the
-// checking (name, attributes) constructor before linking the tensors.
-template <class Derived>
-class CheckedOpClass : public OpClass<Derived> {
- public:
-  using TensorList = IrOp::TensorList;
-
-  CheckedOpClass(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-      : OpClass<Derived>(name, attrs) {}
-  CheckedOpClass(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                 const TensorList& inputs)
-      : OpClass<Derived>(name, attrs, inputs) {}
-  CheckedOpClass(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                 const TensorList& inputs, const TensorList& outputs)
-      : OpClass<Derived>(name, attrs, inputs) {
-    this->setOutputTensors(outputs);
-  }
-};
 
 // Throws E "<method>: <className> <op name> error: <detail...>".
 template <class E = std::runtime_error, class... Parts>
@@ -71,7 +51,7 @@ void markInputsNontrivial(IrOp& op);
 // Sets the axis format of the first `limit` outputs (all by default) to NONTRIVIAL.
 void markOutputsNontrivial(const IrOp& op, std::size_t limit = SIZE_MAX);
 
-// An op class (Base: OpClass or CheckedOpClass) whose axis-format operations check no count and
+// An op class (Base: an OpClass) whose axis-format operations check no count and
 // mark NONTRIVIAL every output and, when kMarksInputs, every input.
 template <class Base, bool kMarksInputs>
 class NontrivialLayout : public Base {

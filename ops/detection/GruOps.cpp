@@ -31,31 +31,8 @@ const RecurrentDefault kDefaultsAfterHiddenSize[] = {
 
 }  // namespace
 
-GruOp::GruOp(const std::string& name, const std::string& type,
-             const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, type, attrs) {
-  writeRecurrentDefaults(*attrs, kDefaultsBeforeHiddenSize, kHiddenSize, kDefaultsAfterHiddenSize);
-}
-
-GruOp::GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : GruOp(name, kType, attrs) {}
-
-GruOp::GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-             const TensorList& inputs)
-    : GruOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-GruOp::GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-             const TensorList& inputs, const TensorList& outputs)
-    : GruOp(name, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> GruOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                    const TensorList& inputs, const TensorList& outputs) {
-  return std::make_shared<GruOp>(name, std::move(attrs), inputs, outputs);
+void GruOp::checkAttributes(IrAttributes& attrs) {
+  writeRecurrentDefaults(attrs, kDefaultsBeforeHiddenSize, kHiddenSize, kDefaultsAfterHiddenSize);
 }
 
 std::vector<uint32_t> GruOp::sequenceInput(const char* method) const {

@@ -17,7 +17,7 @@
 
 namespace modeltools::ops {
 
-class GruOp : public IrOp {
+class GruOp : public CheckedOpClass<GruOp> {
  public:
   static constexpr const char* kType = "Gru";
   static constexpr const char* kDirection = "direction";
@@ -29,13 +29,9 @@ class GruOp : public IrOp {
   static constexpr const char* kGateActivation = "gate_activation";
   static constexpr const char* kRecGateActivation = "rec_gate_activation";
 
-  GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-        const TensorList& inputs);
-  GruOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-        const TensorList& inputs, const TensorList& outputs);
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  // Every constructor, the family's (name, type, attributes) one too, writes the defaults.
+  using OpClass::OpClass;
+  static void checkAttributes(IrAttributes& attrs);
 
   // [d0, d1, hidden_size] and [1, batch, hidden_size].
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
@@ -47,10 +43,6 @@ class GruOp : public IrOp {
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
 
  protected:
-  // The base with the given type name, then the attribute defaults.
-  GruOp(const std::string& name, const std::string& type,
-        const std::shared_ptr<IrAttributes>& attrs);
-
   // The name the messages give the class.
   virtual const char* className() const { return "GruOp"; }
   // Whether output 1 is given only when two or more outputs are asked for.
@@ -61,7 +53,7 @@ class GruOp : public IrOp {
   std::vector<uint32_t> sequenceInput(const char* method) const;
 };
 
-class MergedWeightsGruOp : public OpClass<MergedWeightsGruOp, GruOp> {
+class MergedWeightsGruOp : public CheckedOpClass<MergedWeightsGruOp, GruOp> {
  public:
   static constexpr const char* kType = "MergedWeightsGru";
 

@@ -4,9 +4,9 @@
 
 #include "ir/AxisOrder.hpp"
 #include "ir/IrTensor.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
-#include "ops/ColorTransformEncodings.hpp"
 
 namespace modeltools::ops {
 
@@ -94,13 +94,6 @@ std::vector<std::vector<uint32_t>> CropAndResizeOp::inferOutputShapes(const Axis
 }
 
 // ---- GridSampleOp ----
-
-GridSampleOp::GridSampleOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                           const TensorList& inputs, const TensorList& outputs)
-    : OpClass(name, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
 
 void GridSampleOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<bool>(kAlignCorners, false);

@@ -52,17 +52,15 @@ class CropAndResizeOp : public OpClass<CropAndResizeOp> {
                                                        uint32_t numOutputs) override;
 };
 
-class GridSampleOp : public OpClass<GridSampleOp> {
+class GridSampleOp : public CheckedOpClass<GridSampleOp> {
  public:
   static constexpr const char* kType = "GridSample";
   static constexpr const char* kAlignCorners = "align_corners";
   static constexpr const char* kMode = "mode";
   static constexpr const char* kPaddingMode = "padding_mode";
 
-  using OpClass::OpClass;
   // The factory's constructor writes the defaults too.
-  GridSampleOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-               const TensorList& inputs, const TensorList& outputs);
+  using OpClass::OpClass;
   // "align_corners" false, "mode" 0 and "padding_mode" 0 when absent.
   static void checkAttributes(IrAttributes& attrs);
 

@@ -44,31 +44,8 @@ uint64_t sequenceMacsOf(uint64_t time, uint64_t feature, uint64_t output) {
 
 // ---- LstmOp ----
 
-LstmOp::LstmOp(const std::string& name, const std::string& type,
-               const std::shared_ptr<IrAttributes>& attrs)
-    : IrOp(name, type, attrs) {
-  writeRecurrentDefaults(*attrs, kDefaultsBeforeHiddenSize, kHiddenSize, kDefaultsAfterHiddenSize);
-}
-
-LstmOp::LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs)
-    : LstmOp(name, kType, attrs) {}
-
-LstmOp::LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-               const TensorList& inputs)
-    : LstmOp(name, attrs) {
-  setInputTensors(inputs);
-}
-
-LstmOp::LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-               const TensorList& inputs, const TensorList& outputs)
-    : LstmOp(name, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
-std::shared_ptr<IrOp> LstmOp::create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                     const TensorList& inputs, const TensorList& outputs) {
-  return std::make_shared<LstmOp>(name, std::move(attrs), inputs, outputs);
+void LstmOp::checkAttributes(IrAttributes& attrs) {
+  writeRecurrentDefaults(attrs, kDefaultsBeforeHiddenSize, kHiddenSize, kDefaultsAfterHiddenSize);
 }
 
 void LstmOp::throwRankError(const char* method, std::size_t rank) const {

@@ -19,7 +19,7 @@
 
 namespace modeltools::ops {
 
-class LstmOp : public IrOp {
+class LstmOp : public CheckedOpClass<LstmOp> {
  public:
   static constexpr const char* kType = "Lstm";
   static constexpr const char* kDirection = "direction";
@@ -39,13 +39,9 @@ class LstmOp : public IrOp {
   static constexpr const char* kSequenceContinuationName = "sequence_continuation_name";
   static constexpr const char* kXStaticName = "x_static_name";
 
-  LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs);
-  LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-         const TensorList& inputs);
-  LstmOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-         const TensorList& inputs, const TensorList& outputs);
-  static std::shared_ptr<IrOp> create(const std::string& name, std::shared_ptr<IrAttributes> attrs,
-                                      const TensorList& inputs, const TensorList& outputs);
+  // Every constructor, the family's (name, type, attributes) one too, writes the defaults.
+  using OpClass::OpClass;
+  static void checkAttributes(IrAttributes& attrs);
 
   // Rank 2: E x (4 x (I + E) + 3); rank 3: T x E x (4 x (F + E) + 3).
   uint64_t macs(const AxisOrderPtr& axisOrder) override;
@@ -61,10 +57,6 @@ class LstmOp : public IrOp {
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
 
  protected:
-  // The base with the given type name, then the attribute defaults.
-  LstmOp(const std::string& name, const std::string& type,
-         const std::shared_ptr<IrAttributes>& attrs);
-
   // The name the messages give the class.
   virtual const char* className() const { return "LstmOp"; }
   // The rank the class expects in its messages.
@@ -77,7 +69,7 @@ class LstmOp : public IrOp {
   uint64_t sequenceParamsCount(const AxisOrderPtr& axisOrder) const;
 };
 
-class RolledLstmOp : public OpClass<RolledLstmOp, LstmOp> {
+class RolledLstmOp : public CheckedOpClass<RolledLstmOp, LstmOp> {
  public:
   static constexpr const char* kType = "RolledLstm";
 

@@ -19,7 +19,7 @@ class BoxWithNmsLimitOp : public CheckedOpClass<BoxWithNmsLimitOp> {
   static constexpr const char* kClassName = "BoxWithNmsLimitOp";
   static constexpr const char* kPreNmsLimit = "pre_nms_limit";
 
-  using CheckedOpClass::CheckedOpClass;
+  using OpClass::OpClass;
   // Requires "nms_kernel_method", "nms_score_threshold", "iou_threshold" and "sigma"; defaults
   // "score_threshold" 0.0 (FLOAT_32) and "pre_nms_limit" -1 (INT_32).
   static void checkAttributes(IrAttributes& attrs);

@@ -68,14 +68,6 @@ void ExtractGlimpseOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t) {
 
 // ---- ExtractPatchesOp ----
 
-ExtractPatchesOp::ExtractPatchesOp(const std::string& name,
-                                   const std::shared_ptr<IrAttributes>& attrs,
-                                   const TensorList& inputs, const TensorList& outputs)
-    : OpClass(name, attrs) {
-  setInputTensors(inputs);
-  setOutputTensors(outputs);
-}
-
 void ExtractPatchesOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists(kSize);
   attrs.assertAttrExists(kStride);

@@ -37,7 +37,7 @@ class ExtractGlimpseOp : public OpClass<ExtractGlimpseOp> {
   void resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) override;
 };
 
-class ExtractPatchesOp : public OpClass<ExtractPatchesOp> {
+class ExtractPatchesOp : public CheckedOpClass<ExtractPatchesOp> {
  public:
   static constexpr const char* kType = "ExtractPatches";
   static constexpr const char* kSize = "size";
@@ -45,10 +45,8 @@ class ExtractPatchesOp : public OpClass<ExtractPatchesOp> {
   static constexpr const char* kRate = "rate";
   static constexpr const char* kPadding = "padding";
 
-  using OpClass::OpClass;
   // The factory's constructor checks the attributes too.
-  ExtractPatchesOp(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                   const TensorList& inputs, const TensorList& outputs);
+  using OpClass::OpClass;
   // "size", "stride", "rate" and "padding" required.
   static void checkAttributes(IrAttributes& attrs);
 

@@ -59,7 +59,7 @@ class DistributeFpnProposalsOp : public CheckedOpClass<DistributeFpnProposalsOp>
   static constexpr const char* kRoiMaxLevel = "roi_max_level";
   static constexpr const char* kRoiMinLevel = "roi_min_level";
 
-  using CheckedOpClass::CheckedOpClass;
+  using OpClass::OpClass;
   // Defaults "roi_max_level" 5, "roi_min_level" 2, "roi_canonical_scale" 224 and
   // "roi_canonical_level" 4 (UINT_32).
   static void checkAttributes(IrAttributes& attrs);

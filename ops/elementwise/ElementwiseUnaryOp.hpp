@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ops/OpClass.hpp"
-#include "ops/elementwise/DefaultedOpClass.hpp"
 
 namespace modeltools::ops {
 
@@ -71,13 +70,13 @@ class LogitOp : public OpClass<LogitOp> {
 
 // IsInf: writes "detect_negative" and "detect_positive" (true) when absent, on every
 // construction path.
-class IsInfOp : public DefaultedOpClass<IsInfOp> {
+class IsInfOp : public CheckedOpClass<IsInfOp> {
  public:
   static constexpr const char* kType = "IsInf";
   static constexpr const char* kDetectNegative = "detect_negative";
   static constexpr const char* kDetectPositive = "detect_positive";
 
-  using DefaultedOpClass::DefaultedOpClass;
+  using OpClass::OpClass;
   static void checkAttributes(IrAttributes& attrs);
 
   // One entry: input 0's dims.

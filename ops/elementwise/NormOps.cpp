@@ -7,6 +7,7 @@
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
 #include "ops/elementwise/ElementwiseSupport.hpp"
+#include "ops/layout/LayoutOpSupport.hpp"
 
 namespace modeltools::ops {
 
@@ -122,15 +123,8 @@ void L2NormOp::checkAttributes(IrAttributes& attrs) {
 uint64_t L2NormOp::macs(const AxisOrderPtr&) { return 2 * lastThreeOutputDims(*this); }
 
 void L2NormOp::canonicalizeOp(uint32_t numOutputs) {
-  IrAttributes& attrs = getOrCreateAttrs();
-  const int32_t axis = attrs.getAttr<int32_t>("axis");
-  const int64_t rank = requireInputs(*this, 1, "canonicalizeOp")[0]->shape().rank();
-  const int64_t resolved = axis < 0 ? axis + rank : axis;
-  if (resolved < 0 || resolved >= rank) {
-    throwError<std::invalid_argument>("canonicalizeOp", "L2NormOp ", getName(), " axis provided, ",
-                                      axis, ", is incorrect for rank ", rank, ".");
-  }
-  attrs.add<uint32_t>("axis", static_cast<uint32_t>(resolved));
+  const uint32_t axis = resolveAxisBelowRank(*this, "axis", "L2NormOp ", " axis provided, ");
+  getAttrs()->add<uint32_t>("axis", axis);
   IrOp::canonicalizeOp(numOutputs);
 }
 

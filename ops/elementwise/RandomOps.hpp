@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "ops/elementwise/DefaultedOpClass.hpp"
+#include "ops/OpClass.hpp"
 
 namespace modeltools::ops {
 
-class RandomNormalLikeOp : public DefaultedOpClass<RandomNormalLikeOp> {
+class RandomNormalLikeOp : public CheckedOpClass<RandomNormalLikeOp> {
  public:
   static constexpr const char* kType = "RandomNormalLike";
 
-  using DefaultedOpClass::DefaultedOpClass;
+  using OpClass::OpClass;
   // "mean" 0.0 and "scale" 1.0 (FLOAT_32) when absent.
   static void checkAttributes(IrAttributes& attrs);
 
@@ -26,11 +26,11 @@ class RandomNormalLikeOp : public DefaultedOpClass<RandomNormalLikeOp> {
                                                        uint32_t numOutputs) override;
 };
 
-class RandomUniformLikeOp : public DefaultedOpClass<RandomUniformLikeOp> {
+class RandomUniformLikeOp : public CheckedOpClass<RandomUniformLikeOp> {
  public:
   static constexpr const char* kType = "RandomUniformLike";
 
-  using DefaultedOpClass::DefaultedOpClass;
+  using OpClass::OpClass;
   // "low" 0.0 and "high" 1.0 (FLOAT_32) when absent.
   static void checkAttributes(IrAttributes& attrs);
 
@@ -39,11 +39,11 @@ class RandomUniformLikeOp : public DefaultedOpClass<RandomUniformLikeOp> {
                                                        uint32_t numOutputs) override;
 };
 
-class RotaryEmbeddingOp : public DefaultedOpClass<RotaryEmbeddingOp> {
+class RotaryEmbeddingOp : public CheckedOpClass<RotaryEmbeddingOp> {
  public:
   static constexpr const char* kType = "RotaryEmbedding";
 
-  using DefaultedOpClass::DefaultedOpClass;
+  using OpClass::OpClass;
   // "interleaved" false (BOOL_8) when absent.
   static void checkAttributes(IrAttributes& attrs);
 

@@ -8,16 +8,15 @@
 #include <vector>
 
 #include "ops/OpClass.hpp"
-#include "ops/elementwise/DefaultedOpClass.hpp"
 
 namespace modeltools::ops {
 
 // Its defaults hold on every construction path.
-class ScatterElementsOp : public DefaultedOpClass<ScatterElementsOp> {
+class ScatterElementsOp : public CheckedOpClass<ScatterElementsOp> {
  public:
   static constexpr const char* kType = "ScatterElements";
 
-  using DefaultedOpClass::DefaultedOpClass;
+  using OpClass::OpClass;
   // "axis" 0 (INT_32) and "reduction" 0 (UINT_32) when absent.
   static void checkAttributes(IrAttributes& attrs);
 

@@ -54,24 +54,11 @@ class ArgOp : public IrOp {
   std::string keepDimsParamName;
 };
 
-// An op class whose attribute checks and defaults run in every constructor, the factory's too.
-template <class Derived>
-class AlwaysCheckedOpClass : public OpClass<Derived> {
- public:
-  using OpClass<Derived>::OpClass;
-  AlwaysCheckedOpClass(const std::string& name, const std::shared_ptr<IrAttributes>& attrs,
-                       const IrOp::TensorList& inputs, const IrOp::TensorList& outputs)
-      : OpClass<Derived>(name, attrs) {
-    this->setInputTensors(inputs);
-    this->setOutputTensors(outputs);
-  }
-};
-
-class CumSumOp : public AlwaysCheckedOpClass<CumSumOp> {
+class CumSumOp : public CheckedOpClass<CumSumOp> {
  public:
   static constexpr const char* kType = "CumulativeSum";
 
-  using AlwaysCheckedOpClass::AlwaysCheckedOpClass;
+  using OpClass::OpClass;
   // Writes "exclusive" and "reverse" = false when absent; "axis" is neither checked nor
   // defaulted.
   static void checkAttributes(IrAttributes& attrs);
@@ -81,13 +68,13 @@ class CumSumOp : public AlwaysCheckedOpClass<CumSumOp> {
                                                        uint32_t numOutputs) override;
 };
 
-class BufferOp : public AlwaysCheckedOpClass<BufferOp> {
+class BufferOp : public CheckedOpClass<BufferOp> {
  public:
   static constexpr const char* kType = "Buffer";
   static constexpr const char* kBufferSize = "buffer_size";
   static constexpr const char* kBufferDim = "buffer_dim";
 
-  using AlwaysCheckedOpClass::AlwaysCheckedOpClass;
+  using OpClass::OpClass;
   // Requires "buffer_size" and "buffer_dim"; writes "stride" = 1, "buffer_padding" = 0 and
   // "mode" = 0 (UINT_32) when absent.
   static void checkAttributes(IrAttributes& attrs);

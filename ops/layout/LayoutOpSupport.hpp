@@ -55,11 +55,12 @@ namespace modeltools::ops {
 }
 
 // The INT_32 attribute key resolved against input 0's rank r: negative values count from the
-// end; the accepted range is [-r, r). Outside it, throwIncorrectAxis with the value as read.
+// end; the accepted range is [-r, r). Outside it, throwIncorrectAxis with the value as read. An
+// op without an attribute map is refused as one whose map lacks the key.
 inline uint32_t resolveAxisBelowRank(const IrOp& op, const std::string& key, const char* prefix,
                                      const char* label) {
   const char* method = "canonicalizeOp";
-  const int32_t value = op.getAttrs()->getAttr<int32_t>(key);
+  const int32_t value = op.getAttrsOrEmpty().getAttr<int32_t>(key);
   const uint32_t rank = requireInputs(op, 1, method)[0]->shape().rank();
   const int64_t axis = value < 0 ? static_cast<int64_t>(value) + rank : value;
   if (axis < 0 || axis >= rank) throwIncorrectAxis(method, prefix, op, label, value, rank);

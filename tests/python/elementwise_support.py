@@ -92,7 +92,3 @@ def check_defaults(name, entries, defaults):
     given = scalars(attrs)
     getattr(m, name)("op", attrs)
     assert scalars(attrs) == {**given, **defaults}
-
-
-def own_properties(name):
-    return [key for key, value in vars(getattr(m, name)).items() if isinstance(value, property)]

@@ -1,5 +1,5 @@
-"""Shared pieces of the op class tests: constant tensors, minimal attribute maps per class and the
-exception helper."""
+"""Shared pieces of the op class tests: constant tensors, minimal attribute maps per class, the
+exception helper and the checks of property reads."""
 import numpy as np
 import pytest
 
@@ -15,6 +15,48 @@ def error(exc_type, function):
     with pytest.raises(exc_type) as info:
         function()
     return str(info.value)
+
+
+def own_properties(cls):
+    """The properties the class (or the module class of that name) defines itself, in order."""
+    cls = getattr(m, cls) if isinstance(cls, str) else cls
+    return [key for key, value in vars(cls).items() if isinstance(value, property)]
+
+
+def property_params(properties):
+    """The (class name, row) parameters of a per-class property table, each named class.key."""
+    return [pytest.param(name, row, id=f"{name}.{row[0]}")
+            for name, rows in properties.items() for row in rows]
+
+
+def assert_same(value, expected):
+    """value is expected: the same type, value and, for an array, data type and shape."""
+    assert type(value) is type(expected)
+    if isinstance(expected, np.ndarray):
+        assert value.dtype == expected.dtype and value.shape == expected.shape
+        np.testing.assert_array_equal(value, expected)
+    else:
+        assert value == expected
+
+
+def check_first_read(op, key, value, exact=True):
+    """Property key of op reads value (assert_same, or == when not exact, for approximations);
+    None: the op's map lacks the key, and reading says so."""
+    if value is None:
+        assert error(RuntimeError, lambda: getattr(op, key)) == (
+            f"assertAttrExists: Attribute: {key} not present.")
+    elif exact:
+        assert_same(getattr(op, key), value)
+    else:
+        assert getattr(op, key) == value
+
+
+def check_read_only(op, attrs, key, value):
+    """Setting the read-only property key raises AttributeError and leaves the map as it was."""
+    before = attrs.get_data_type(key) if attrs.has(key) else None
+    with pytest.raises(AttributeError):
+        setattr(op, key, value)
+    assert (attrs.get_data_type(key) if attrs.has(key) else None) == before
 
 
 def tensor(name, values, dtype, data_type, dims=None):

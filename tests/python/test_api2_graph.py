@@ -11,6 +11,7 @@ import pytest
 import libPyGraphApi as m
 from api1_signatures import overloads
 from conftest import MODULE_DIR
+from opclasses_support import error
 
 DT = m.Zil_DataType_t
 TT = m.IrTensorType
@@ -18,12 +19,6 @@ AF = m.AxisFormat
 MASK = m.IrGraphPropertyMask
 APP_WRITE = TT.IR_TENSOR_TYPE_APP_WRITE
 F32 = DT.ZIL_DATATYPE_FLOAT_32
-
-
-def error(exc_type, function):
-    with pytest.raises(exc_type) as info:
-        function()
-    return str(info.value)
 
 
 def names(objects):

@@ -5,8 +5,9 @@ import pytest
 
 import libPyGraphApi as m
 from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
-                                 own_properties, scalars)
-from opclasses_support import DT, USAGE, attrs_of, error
+                                 scalars)
+from opclasses_support import (DT, USAGE, attrs_of, check_first_read, check_read_only, error,
+                               own_properties, property_params)
 
 F32, U32, I32, BOOL, STR = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32,
                             DT.ZIL_DATATYPE_INT_32, DT.ZIL_DATATYPE_BOOL_8,
@@ -336,7 +337,6 @@ PROPERTIES = {
     "SoftmaxOp": [("axis", -1, 2, U32, "core"), ("beta", None, 0.1, F32, "core")],
 }
 PROPERTY_ENTRIES = {"ElementwiseNeuronOp": dict(operation=("Uint32", 2))}
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
@@ -344,18 +344,13 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name, **PROPERTY_ENTRIES.get(name, {}))
     key, value = row[0], row[1]
-    if value is None:
-        assert error(RuntimeError, lambda: getattr(op, key)) == (
-            f"assertAttrExists: Attribute: {key} not present.")
-    else:
-        assert getattr(op, key) == value
+    check_first_read(op, key, value, exact=False)
     if len(row) == 2:
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
+        check_read_only(op, attrs, key, value)
         return
     new_value, stored, usage = row[2:]
     if key == "axis":
@@ -377,26 +372,27 @@ def test_property_edges():
     for bad in (-1, 2 ** 32):
         with pytest.raises(TypeError):
             op.axis = bad
-    rotary, attrs = make("RotaryEmbeddingOp")
-    attrs.addUint32("rotary_embedding_dim", 64)
-    assert rotary.rotary_embedding_dim == 64
-    attrs.addInt32("rotary_embedding_dim", 64)
-    with pytest.raises(RuntimeError):
-        rotary.rotary_embedding_dim
-    uniform, attrs = make("RandomUniformLikeOp")
-    attrs.addFloat("seed", 7.0)
-    assert uniform.seed == 7.0
-    attrs.addUint32("seed", 7)
-    with pytest.raises(RuntimeError):
-        uniform.seed
-    neuron, attrs = make("NeuronOp")
-    attrs.addInt32("alpha", 1)
-    with pytest.raises(RuntimeError):
-        neuron.alpha  # present with another type: no absent value
     unary, attrs = make("ElementwiseUnaryOp")
     attrs.addString("eltwise_type", "ElementWiseAbs")
     unary.operation = 9
     assert unary.eltwise_type == "ElementWiseAbs"  # the two are not kept in step
+
+
+# (class, key, the adder of the type the getter reads and its value or None, then an adder of
+# another type and its value): the getter reads the first and refuses the second.
+@pytest.mark.parametrize("name, key, good, bad", [
+    ("RotaryEmbeddingOp", "rotary_embedding_dim", ("addUint32", 64), ("addInt32", 64)),
+    ("RandomUniformLikeOp", "seed", ("addFloat", 7.0), ("addUint32", 7)),
+    ("NeuronOp", "alpha", None, ("addInt32", 1)),  # present with another type: no absent value
+])
+def test_getters_read_only_their_own_data_type(name, key, good, bad):
+    op, attrs = make(name)
+    if good is not None:
+        getattr(attrs, good[0])(key, good[1])
+        assert getattr(op, key) == good[1]
+    getattr(attrs, bad[0])(key, bad[1])
+    with pytest.raises(RuntimeError):
+        getattr(op, key)
 
 
 # ---- Translation ------------------------------------------------------------------------------

@@ -4,8 +4,9 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import (DT, MINIMAL_ENTRIES, PS, USAGE, attrs_of, error, i32, make_op,
-                               u32)
+from opclasses_support import (DT, MINIMAL_ENTRIES, PS, USAGE, assert_same, attrs_of,
+                               check_first_read, check_read_only, error, i32, make_op,
+                               own_properties, property_params, u32)
 
 # Python name: (Python bases, docstring, op type or None for an abstract family base).
 CLASSES = {
@@ -178,39 +179,22 @@ PROPERTIES = {
     "IdentityOp": [],
     "QuantizeOp": ENCODING,
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
-
-
-def assert_same(value, expected):
-    assert type(value) is type(expected)
-    if isinstance(expected, np.ndarray):
-        assert value.dtype == expected.dtype and value.shape == expected.shape
-        np.testing.assert_array_equal(value, expected)
-    else:
-        assert value == expected
 
 
 @pytest.mark.parametrize("name", CONCRETE)
 def test_every_property_is_in_the_table_in_order(name):
-    cls = getattr(m, name)
-    own = [key for key, value in vars(cls).items() if isinstance(value, property)]
-    assert own == [row[0] for row in PROPERTIES[name]]
+    assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make_op(name)
     key, value = row[0], row[1]
+    check_first_read(op, key, value)
     if value is None:
-        assert error(RuntimeError, lambda: getattr(op, key)) == (
-            f"assertAttrExists: Attribute: {key} not present.")
         return
-    assert_same(getattr(op, key), value)
     if len(row) == 2:
-        before = attrs.get_data_type(key)
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
-        assert attrs.get_data_type(key) == before
+        check_read_only(op, attrs, key, value)
         return
     new_value, stored = row[2], row[3]
     if key == "axis":

@@ -4,7 +4,8 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error
+from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_first_read, check_read_only,
+                               error, own_properties, property_params)
 
 F32, I32, U32, U8 = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_INT_32, DT.ZIL_DATATYPE_UINT_32,
                      DT.ZIL_DATATYPE_UINT_8)
@@ -555,44 +556,30 @@ PROPERTIES = {
     "NonMaxSuppressionOp": [("iou_threshold", 0.5), ("score_threshold", 0.0),
                             ("max_boxes_selected", 0)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
-
-
-def same(value, expected):
-    if isinstance(expected, np.ndarray):
-        assert isinstance(value, np.ndarray) and value.dtype == expected.dtype
-        np.testing.assert_array_equal(value, expected)
-    else:
-        assert type(value) is type(expected) and value == expected
 
 
 @pytest.mark.parametrize("name", list(PROPERTIES))
 def test_properties_are_listed_in_order(name):
-    cls = getattr(m, name)
-    assert [k for k, v in vars(cls).items() if isinstance(v, property)] == [
-        row[0] for row in PROPERTIES[name]]
+    assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]
+    check_first_read(op, key, value)
     if value is None:
-        assert error(RuntimeError, lambda: getattr(op, key)) == (
-            f"assertAttrExists: Attribute: {key} not present.")
         return
-    same(getattr(op, key), value)
     if len(row) == 2:
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
-        same(getattr(op, key), value)
+        check_read_only(op, attrs, key, value)
+        assert_same(getattr(op, key), value)
         return
     new, data_type, usage = row[2:]
     setattr(op, key, new)
     assert attrs.get_data_type(key) == data_type
     assert {CORE: attrs.is_core_attr, LEGACY: attrs.is_legacy_attr}[usage](key)
     if isinstance(value, np.ndarray):
-        same(getattr(op, key), np.array(new, np.float32))
+        assert_same(getattr(op, key), np.array(new, np.float32))
     elif isinstance(value, list):
         assert getattr(op, key) == [float(np.float32(v)) for v in new]
     else:

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error, u32
+from opclasses_support import DT, USAGE, attrs_of, error, own_properties, u32
 
 
 def add_fc(data, weights, bias=None, order=m.IrAxisOrder, **entries):
@@ -32,7 +32,7 @@ def test_defaults_and_properties():
     assert not attrs.has("output_shape")
     assert error(RuntimeError, lambda: op.output_shape) == (
         "assertAttrExists: Attribute: output_shape not present.")
-    assert [k for k, v in vars(m.FullyConnectedOp).items() if isinstance(v, property)] == [
+    assert own_properties(m.FullyConnectedOp) == [
         "keep_dims", "transpose_a", "transpose_b", "bias_op_name", "output_shape"]
     assert m.FullyConnectedOp.__doc__ == "Class for representing a FullyConnectedOp"
     op.transpose_b = False  # the setter keeps the usage the constructor gave

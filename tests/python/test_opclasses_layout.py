@@ -5,7 +5,8 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error, i32, u32
+from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_first_read, check_read_only,
+                               error, i32, own_properties, property_params, u32)
 
 
 def array(values, dtype):
@@ -95,7 +96,6 @@ PROPERTIES = {
     "GetSparseIndicesOp": [("num_specified_elements", 7)],
     "GetSparseValuesOp": [("num_specified_elements", 7)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 # (class, key, data type, value, usage) of the defaults the constructors write.
 DEFAULTS = [
@@ -175,33 +175,16 @@ def test_defaults_land_in_the_callers_map_and_present_values_stay(name, key, dat
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_every_property_is_in_the_table_in_order(name):
-    own = [key for key, value in vars(getattr(m, name)).items() if isinstance(value, property)]
-    assert own == [row[0] for row in PROPERTIES[name]]
+    assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-def assert_same(value, expected):
-    assert type(value) is type(expected)
-    if isinstance(expected, np.ndarray):
-        assert value.dtype == expected.dtype and value.shape == expected.shape
-        np.testing.assert_array_equal(value, expected)
-    else:
-        assert value == expected
-
-
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]
-    if value is None:
-        assert error(RuntimeError, lambda: getattr(op, key)) == (
-            f"assertAttrExists: Attribute: {key} not present.")
-    else:
-        assert_same(getattr(op, key), value)
+    check_first_read(op, key, value)
     if len(row) == 2:
-        before = attrs.get_data_type(key)
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
-        assert attrs.get_data_type(key) == before
+        check_read_only(op, attrs, key, value)
         return
     new_value, stored = row[2], row[3]
     usage = row[4] if len(row) > 4 else USAGE.IR_ATTR_USAGE_CORE

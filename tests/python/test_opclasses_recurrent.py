@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error
+from opclasses_support import DT, USAGE, assert_same, attrs_of, error, own_properties
 
 AF = m.AxisFormat
 CORE, SUPPL, LEGACY = "core", "suppl", "legacy"
@@ -315,8 +315,7 @@ PROPERTY_ROWS = ([(c, row) for c in LSTM_CLASSES for row in LSTM_PROPERTIES] +
 @pytest.mark.parametrize("owner, rows", [("LstmOp", LSTM_PROPERTIES), ("GruOp", GRU_PROPERTIES),
                                          ("RolledLstmOp", []), ("MergedWeightsGruOp", [])])
 def test_classes_define_their_properties_in_order(owner, rows):
-    cls = getattr(m, owner)
-    assert [k for k, v in vars(cls).items() if isinstance(v, property)] == [r[0] for r in rows]
+    assert own_properties(owner) == [r[0] for r in rows]
 
 
 @pytest.mark.parametrize("class_name, row", PROPERTY_ROWS,
@@ -324,8 +323,7 @@ def test_classes_define_their_properties_in_order(owner, rows):
 def test_property_read_write_read_back(class_name, row):
     key, initial, new, data_type, usage = row
     op, attrs = recurrent(class_name)
-    value = getattr(op, key)
-    assert type(value) is type(initial) and value == initial
+    assert_same(getattr(op, key), initial)
     if new is None:
         with pytest.raises(AttributeError):
             setattr(op, key, 1)
@@ -334,8 +332,7 @@ def test_property_read_write_read_back(class_name, row):
     usage_before = stored(attrs, key)[2]
     setattr(op, key, new)  # the replaced attribute keeps its usage
     assert stored(attrs, key) == (data_type, new, usage_before)
-    read = getattr(op, key)
-    assert type(read) is type(new) and read == new
+    assert_same(getattr(op, key), new)
 
 
 def test_setters_refuse_values_their_kind_cannot_take():

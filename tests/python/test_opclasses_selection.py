@@ -5,8 +5,9 @@ import pytest
 
 import libPyGraphApi as m
 from elementwise_support import (ClassTable, added, check_defaults, check_missing, graph_of,
-                                 own_properties, scalars)
-from opclasses_support import DT, USAGE, attrs_of, error, i32, u32
+                                 scalars)
+from opclasses_support import (DT, USAGE, attrs_of, check_first_read, check_read_only, error, i32,
+                               own_properties, property_params, u32)
 
 F32, U32, I32, BOOL = (DT.ZIL_DATATYPE_FLOAT_32, DT.ZIL_DATATYPE_UINT_32, DT.ZIL_DATATYPE_INT_32,
                        DT.ZIL_DATATYPE_BOOL_8)
@@ -274,7 +275,6 @@ PROPERTIES = {
     "SparseToDenseOp": [],
     "TopKOp": [("k", 5, 7, U32), ("largest", True, False, BOOL)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
@@ -282,18 +282,13 @@ def test_every_property_is_in_the_table_in_order(name):
     assert own_properties(name) == [row[0] for row in PROPERTIES[name]]
 
 
-@pytest.mark.parametrize("name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(name, row):
     op, attrs = make(name)
     key, value = row[0], row[1]
-    if isinstance(value, np.ndarray):
-        np.testing.assert_array_equal(getattr(op, key), value)
-        assert getattr(op, key).dtype == value.dtype
-    else:
-        assert getattr(op, key) == value and type(getattr(op, key)) is type(value)
+    check_first_read(op, key, value)
     if len(row) == 2:
-        with pytest.raises(AttributeError):
-            setattr(op, key, value)
+        check_read_only(op, attrs, key, value)
         return
     new_value, stored = row[2:]
     if key == "axis":

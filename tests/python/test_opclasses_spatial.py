@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error, i32, u32
+from opclasses_support import DT, USAGE, attrs_of, error, i32, own_properties, u32
 
 SUPPL = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
 
@@ -20,16 +20,6 @@ def add(cls, data, attrs, order=m.IrAxisOrder, extra_inputs=()):
     op = cls("s", attrs)
     graph.add_op(op, names, ["y"])
     return graph, op
-
-
-def fails(exc, function):
-    with pytest.raises(exc) as info:
-        function()
-    return str(info.value)
-
-
-def properties_of(cls):
-    return [k for k, v in vars(cls).items() if isinstance(v, property)]
 
 
 # ---- Pad --------------------------------------------------------------------------------------
@@ -61,7 +51,7 @@ def test_pad_shapes(data, amounts, scheme, out):
      "inferOutputShapes: Input Pad shape for op s must have 2 dimensions [rank, 2], but has 1."),
 ])
 def test_pad_refusals(data, amounts, dims, text):
-    assert fails(ValueError, lambda: add(m.PadOp, data, pad_attrs(amounts, dims=dims))) == text
+    assert error(ValueError, lambda: add(m.PadOp, data, pad_attrs(amounts, dims=dims))) == text
 
 
 def test_pad_constructor_and_properties():
@@ -79,7 +69,7 @@ def test_pad_constructor_and_properties():
         del entries[missing]
         assert error(RuntimeError, lambda: m.PadOp("p", attrs_of(**entries))) == (
             f"assertAttrExists: Attribute: {missing} not present.")
-    assert properties_of(m.PadOp) == ["pad_amount", "pad_constant_value", "scheme"]
+    assert own_properties(m.PadOp) == ["pad_amount", "pad_constant_value", "scheme"]
     assert m.PadOp.__doc__ == "Class for representing a PadOp"
 
     op.pad_amount = np.array([[0, 0], [1, 2], [-1, 3]], np.int32)
@@ -157,16 +147,16 @@ def test_resize_shapes(order, data, scales, out):
 @pytest.mark.parametrize("scale, shown", [(0.0, "0"), (-1.0, "-1"), (float("nan"), "nan"),
                                           (float("inf"), "inf")])
 def test_resize_refuses_factors_that_are_not_positive_and_finite(scale, shown):
-    assert fails(ValueError, lambda: add(m.ResizeOp, [1, 4, 4, 1], resize_attrs(scale))) == (
+    assert error(ValueError, lambda: add(m.ResizeOp, [1, 4, 4, 1], resize_attrs(scale))) == (
         f"inferOutputShapes: ResizeOp s: scale_width must be a finite factor above 0, but is "
         f"{shown}.")
-    assert fails(ValueError, lambda: add(m.ResizeOp, [1, 4, 4, 1], resize_attrs(1.0, scale))) == (
+    assert error(ValueError, lambda: add(m.ResizeOp, [1, 4, 4, 1], resize_attrs(1.0, scale))) == (
         f"inferOutputShapes: ResizeOp s: scale_height must be a finite factor above 0, but is "
         f"{shown}.")
 
 
 def test_resize_refuses_extents_beyond_32_bits():
-    assert fails(ValueError, lambda: add(m.ResizeOp, [1, 4, 2 ** 31, 1], resize_attrs(4.0))) == (
+    assert error(ValueError, lambda: add(m.ResizeOp, [1, 4, 2 ** 31, 1], resize_attrs(4.0))) == (
         "inferOutputShapes: ResizeOp s: extent 2147483648 scaled by scale_width 4 does not fit in "
         "32 bits.")
 
@@ -180,7 +170,7 @@ def test_resize_constructor():
                 "scale_depth": 1.0, "scale_height": 1.0, "scale_width": 2.0}
     assert {key: getattr(op, key) for key in defaults} == defaults
     assert all(attrs.is_suppl_attr(key) for key in defaults)
-    assert properties_of(m.ResizeOp) == list(defaults)
+    assert own_properties(m.ResizeOp) == list(defaults)
     for key in ("scale_depth", "scale_height", "scale_width"):
         made = resize_attrs(2.0)
         made.addFloat(key, 1.0)  # core
@@ -258,12 +248,12 @@ def test_space_shapes(cls, order, data, attrs, out):
                                           "exactly 4 dimensions, but got 5."),
 ])
 def test_space_refusals(cls, data, block, exc, text):
-    assert fails(exc, lambda: add(cls, data, block_attrs(block))) == text.format(cls.__name__)
+    assert error(exc, lambda: add(cls, data, block_attrs(block))) == text.format(cls.__name__)
 
 
 def test_space_to_batch_pad_amount_must_be_a_table():
     attrs = block_attrs([2, 2], pad_amount=u32("pad_amount", [0, 0, 0, 0]))
-    assert fails(IndexError, lambda: add(m.SpaceToBatchOp, [1, 4, 4, 1], attrs)) == (
+    assert error(IndexError, lambda: add(m.SpaceToBatchOp, [1, 4, 4, 1], attrs)) == (
         "Index out of bounds for IrStaticTensor")
 
 
@@ -281,7 +271,7 @@ def test_space_to_batch_constructor_and_properties():
     assert kept.get_static_tensor("pad_amount") is mine
     assert error(RuntimeError, lambda: m.SpaceToBatchOp("s", m.IrAttributes())) == (
         "assertAttrExists: Attribute: block_size not present.")
-    assert properties_of(m.SpaceToBatchOp) == ["block_size", "pad_amount"]
+    assert own_properties(m.SpaceToBatchOp) == ["block_size", "pad_amount"]
     for key in ("block_size", "pad_amount"):
         for value in (np.array([3, 4], np.uint32), [3, 4]):
             setattr(op, key, value)
@@ -299,7 +289,7 @@ def test_space_to_depth_constructor_and_properties():
     assert (op.type, op.mode, op.data_format) == ("SpaceToDepth", 0, "NHWC")
     assert attrs.is_core_attr("mode") and not attrs.is_core_attr("data_format")
     assert not attrs.is_suppl_attr("data_format")  # legacy
-    assert properties_of(m.SpaceToDepthOp) == ["block_size", "mode", "data_format"]
+    assert own_properties(m.SpaceToDepthOp) == ["block_size", "mode", "data_format"]
     op.block_size = [2, 3]
     tensor = attrs.get_static_tensor("block_size")
     assert (tensor.name(), tensor.dims(), tensor.data_type()) == (
@@ -354,7 +344,7 @@ def test_stft_frames(data, length, step, onesided, out):
 ])
 def test_stft_canonicalisation_refusals(data, length, step, window, text):
     extra = () if window is None else (window,)
-    assert fails(ValueError, lambda: add(m.STFTOp, data, stft_attrs(length, step),
+    assert error(ValueError, lambda: add(m.STFTOp, data, stft_attrs(length, step),
                                          extra_inputs=extra)) == text
 
 
@@ -371,7 +361,7 @@ def test_stft_window_of_the_frame_length_passes():
 def test_stft_inference_repeats_the_frame_checks(key, value, text):
     _, op = add(m.STFTOp, [2, 100, 1], stft_attrs(40, 20))
     op.attrs.addUint32(key, value)  # changed after canonicalisation
-    assert fails(ValueError, lambda: op.infer_output_shapes(m.IrAxisOrder(), 1)) == text
+    assert error(ValueError, lambda: op.infer_output_shapes(m.IrAxisOrder(), 1)) == text
 
 
 def test_stft_constructor_and_properties():
@@ -380,8 +370,8 @@ def test_stft_constructor_and_properties():
     assert (op.type, op.frame_length, op.frame_step, op.onesided) == ("Stft", 400, 160, True)
     assert attrs.is_core_attr("onesided") and m.STFTOp.__doc__ == (
         "Class for representing an STFTOp")
-    assert properties_of(m.STFTOp) == ["onesided", "frame_step", "frame_length"]
-    for key in properties_of(m.STFTOp):
+    assert own_properties(m.STFTOp) == ["onesided", "frame_step", "frame_length"]
+    for key in own_properties(m.STFTOp):
         with pytest.raises(AttributeError):
             setattr(op, key, getattr(op, key))
     for missing in ("frame_step", "frame_length"):

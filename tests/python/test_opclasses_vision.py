@@ -5,7 +5,8 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, error, i32, u32
+from opclasses_support import (DT, USAGE, assert_same, attrs_of, check_read_only, error, i32,
+                               own_properties, property_params, u32)
 
 AF = m.AxisFormat
 SPATIAL_FIRST, SPATIAL_LAST = m.IrAxisOrder, m.OnnxAxisOrder
@@ -240,39 +241,24 @@ PROPERTIES = {
                      ("padding_mode", 0, 2, DT.ZIL_DATATYPE_UINT_32)],
     "ImageProjectionTransformOp": [("interpolation_mode", 0, 7, DT.ZIL_DATATYPE_UINT_32)],
 }
-ROWS = [(name, row) for name, rows in PROPERTIES.items() for row in rows]
-
-
-def same(value, expected):
-    assert type(value) is type(expected)
-    if isinstance(expected, np.ndarray):
-        assert value.dtype == expected.dtype
-        np.testing.assert_array_equal(value, expected)
-    else:
-        assert value == expected
 
 
 @pytest.mark.parametrize("class_name", list(PROPERTIES))
 def test_properties_in_order(class_name):
-    cls = getattr(m, class_name)
-    assert [k for k, v in vars(cls).items() if isinstance(v, property)] == [
-        row[0] for row in PROPERTIES[class_name]]
+    assert own_properties(class_name) == [row[0] for row in PROPERTIES[class_name]]
 
 
-@pytest.mark.parametrize("class_name, row", ROWS, ids=[f"{n}.{r[0]}" for n, r in ROWS])
+@pytest.mark.parametrize("class_name, row", property_params(PROPERTIES))
 def test_property_read_write_read_back(class_name, row):
     key, initial, new, data_type = row
     op, attrs = make(class_name)
-    same(getattr(op, key), initial)
+    assert_same(getattr(op, key), initial)
     if new is None:
-        before = attrs.get_data_type(key)
-        with pytest.raises(AttributeError):
-            setattr(op, key, initial)
-        assert attrs.get_data_type(key) == before
+        check_read_only(op, attrs, key, initial)
         return
     setattr(op, key, new)
     assert attrs.get_data_type(key) == data_type and attrs.is_core_attr(key)
-    same(getattr(op, key), new)
+    assert_same(getattr(op, key), new)
 
 
 def test_glimpse_flags_and_size_list():

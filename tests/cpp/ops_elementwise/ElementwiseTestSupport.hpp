@@ -36,17 +36,10 @@ struct Registered {
 
 // The registry makes each type, as its class, linked to the tensors, with those defaults.
 inline void expectRegistryCreates(const std::vector<Registered>& types) {
-  auto& registry = modeltools::ops::TranslationRegistry::getInstance();
   for (const auto& [type, cls, defaults] : types) {
-    auto in = tensor("in", {2});
-    auto out = tensor("out", {2});
-    auto op = registry.applyMethod(type, "n", attrs(), {in}, {out});
-    ASSERT_NE(op, nullptr) << type;
-    EXPECT_EQ(std::type_index(typeid(*op)), cls) << type;
-    EXPECT_EQ(op->getType(), type);
-    EXPECT_EQ(op->getInputs(), TensorList{in});
-    EXPECT_EQ(op->getOutputs(), TensorList{out});
-    EXPECT_EQ(op->getAttrs()->listNames(), defaults) << type;
+    if (const auto op = registryMade(type, cls, attrs())) {
+      EXPECT_EQ(op->getAttrs()->listNames(), defaults) << type;
+    }
   }
 }
 

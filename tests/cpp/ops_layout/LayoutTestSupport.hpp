@@ -40,18 +40,11 @@ struct TypeCase {
 
 // The registry builds each type by name as its class, linked to the tensors.
 inline void expectRegistryBuilds(const TypeCase& row) {
-  auto in = tensor("in", {2});
-  auto out = tensor("out", {2});
   auto map = attrs();
   row.factoryFill(*map);
-  auto op = modeltools::ops::TranslationRegistry::getInstance().applyMethod(
-      row.type, "n", std::move(map), {in}, {out});
-  ASSERT_NE(op, nullptr) << row.type;
-  EXPECT_EQ(std::type_index(typeid(*op)), row.cls) << row.type;
-  EXPECT_EQ(op->getType(), row.type);
-  EXPECT_EQ(op->getInputs(), TensorList{in});
-  EXPECT_EQ(op->getOutputs(), TensorList{out});
-  EXPECT_EQ(op->getAttrs()->listNames(), row.factoryKeys) << row.type;
+  if (const auto op = registryMade(row.type, row.cls, std::move(map))) {
+    EXPECT_EQ(op->getAttrs()->listNames(), row.factoryKeys) << row.type;
+  }
 }
 
 // A graph of the op over inputs in0, in1, ...; returns the op's translated record.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "ir/AxisOrders.hpp"
@@ -14,6 +15,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/IrOp.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/TranslationRegistry.hpp"
 #include "ops_framework/OpsTestSupport.hpp"
 
 namespace ops_main_test {
@@ -81,6 +83,26 @@ template <class Op>
 std::shared_ptr<Op> linked(const std::shared_ptr<IrAttributes>& attributes,
                            const TensorList& inputs, const TensorList& outputs = {}) {
   return std::make_shared<Op>("op", attributes, inputs, outputs);
+}
+
+// The registry makes type "n" from the map, as class cls, linked to one input and one output of
+// the dims; returns the op (null when the registry made none, which fails the test).
+inline std::shared_ptr<modeltools::ops::IrOp> registryMade(const std::string& type,
+                                                           std::type_index cls,
+                                                           std::shared_ptr<IrAttributes> map,
+                                                           Dims dims = {2}) {
+  auto in = tensor("in", dims);
+  auto out = tensor("out", std::move(dims));
+  auto op = modeltools::ops::TranslationRegistry::getInstance().applyMethod(
+      type, "n", std::move(map), {in}, {out});
+  EXPECT_NE(op, nullptr) << type;
+  if (op == nullptr) return op;
+  EXPECT_EQ(std::type_index(typeid(*op)), cls) << type;
+  EXPECT_EQ(op->getType(), type);
+  EXPECT_EQ(op->getName(), "n");
+  EXPECT_EQ(op->getInputs(), TensorList{in}) << type;
+  EXPECT_EQ(op->getOutputs(), TensorList{out}) << type;
+  return op;
 }
 
 }  // namespace ops_main_test

@@ -39,19 +39,10 @@ TEST(MainRoadRegistrations, TheRegistryCreatesEachTypeByName) {
       {"MatMul", typeid(MatMulOp)},
       {"Inverse", typeid(InverseOp)},
   };
-  auto& registry = TranslationRegistry::getInstance();
   for (const auto& [type, cls] : types) {
-    auto in = tensor("in", {2});
-    auto out = tensor("out", {2});
-    auto map = attrs();
-    auto op = registry.applyMethod(type, "n", std::move(map), {in}, {out});
-    ASSERT_NE(op, nullptr) << type;
-    EXPECT_EQ(std::type_index(typeid(*op)), cls) << type;
-    EXPECT_EQ(op->getType(), type);
-    EXPECT_EQ(op->getName(), "n");
-    EXPECT_EQ(op->getInputs(), TensorList{in});
-    EXPECT_EQ(op->getOutputs(), TensorList{out});
-    EXPECT_TRUE(op->getAttrs()->empty()) << type << " writes no default through the factory";
+    if (const auto op = registryMade(type, cls, attrs())) {
+      EXPECT_TRUE(op->getAttrs()->empty()) << type << " writes no default through the factory";
+    }
   }
 }
 

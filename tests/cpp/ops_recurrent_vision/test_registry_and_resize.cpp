@@ -5,13 +5,13 @@
 
 #include <typeindex>
 
+#include "ops/ColorTransformEncodings.hpp"
 #include "ops/TranslationRegistry.hpp"
 #include "ops/detection/GruOps.hpp"
 #include "ops/detection/ImageSamplingOps.hpp"
 #include "ops/detection/LstmOps.hpp"
 #include "ops/detection/PatchOps.hpp"
 #include "ops_main/OpsMainSupport.hpp"
-#include "ops/ColorTransformEncodings.hpp"
 
 using namespace modeltools;
 using namespace modeltools::ops;
@@ -50,15 +50,8 @@ TEST(RecurrentVisionRegistrations, TheRegistryCreatesEachTypeByName) {
   auto& registry = TranslationRegistry::getInstance();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    auto in = tensor("in_" + row.type, {2, 3, 4});
-    auto out = tensor("out_" + row.type, {2, 3, 4});
-    auto attrs = attrsWith({"hidden_size"});
-    const auto op = registry.applyMethod(row.type, "n", std::move(attrs), {in}, {out});
-    ASSERT_NE(op, nullptr);
-    EXPECT_EQ(std::type_index(typeid(*op)), row.cls);
-    EXPECT_EQ(op->getType(), row.type);
-    EXPECT_EQ(op->getInputs(), TensorList{in});
-    EXPECT_EQ(op->getOutputs(), TensorList{out});
+    const auto op = registryMade(row.type, row.cls, attrsWith({"hidden_size"}), {2, 3, 4});
+    if (op == nullptr) continue;
     EXPECT_EQ(op->getAttrs()->size(), row.attrCount);
     for (const auto& key : row.defaults) EXPECT_TRUE(op->getAttrs()->has(key)) << key;
   }

@@ -45,23 +45,7 @@ inline OpConfigBuilder& axesI32(OpConfigBuilder& config, const std::vector<int32
 
 // The lines a passing check of in[0] (a) against out[0] (b) leaves.
 inline std::string sameTypeAndShape(uint32_t a, uint32_t b) {
-  const std::string ids = std::to_string(a) + " and " + std::to_string(b);
-  return "Validating tensor " + ids + " have the same Datatype.\nValidating tensor " + ids +
-         " have the same Shape.\nValidating tensor " + ids + " have the same Rank.\n";
-}
-inline std::string sameShapeOnly(uint32_t a, uint32_t b) {
-  const std::string ids = std::to_string(a) + " and " + std::to_string(b);
-  return "Validating tensor " + ids + " have the same Shape.\nValidating tensor " + ids +
-         " have the same Rank.\n";
-}
-inline std::string validatingOutput(uint32_t position, uint32_t id) {
-  return "Validating Output[" + std::to_string(position) + "] of ID " + std::to_string(id) + ".\n";
-}
-inline std::string validatingInput(uint32_t position, uint32_t id) {
-  return "Validating Input[" + std::to_string(position) + "] of ID " + std::to_string(id) + ".\n";
-}
-inline std::string validatingParam(uint32_t position, const std::string& name) {
-  return "Validating Param[" + std::to_string(position) + "]: " + name + ".\n";
+  return sameTypeLine(a, b) + sameShapeLines(a, b);
 }
 
 inline const std::string kParams = "Validating Params.\n";

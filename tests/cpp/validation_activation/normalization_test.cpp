@@ -14,8 +14,8 @@ OpConfigBuilder norm(const std::string& opType, std::vector<uint32_t> shape,
 
 TensorBuilder absent(uint32_t id) { return t(id, {1}).type(ZIL_TENSOR_TYPE_NULL); }
 
-const std::string kOutputSame14 = validatingOutput(0, 4) + sameTypeAndShape(1, 4);
-const std::string kOutputSame41 = validatingOutput(0, 4) + sameTypeAndShape(4, 1);
+const std::string kOutputSame14 = outputLine(0, 4) + sameTypeAndShape(1, 4);
+const std::string kOutputSame41 = outputLine(0, 4) + sameTypeAndShape(4, 1);
 
 TEST_F(ValidationTest, Batchnorm) {
   const std::vector<uint32_t> shape{1, 4, 4, 8};
@@ -69,10 +69,10 @@ TEST_F(ValidationTest, GroupNorm) {
        },
        0, kOutputSame41},
       {"four groups of six channels", [groupNorm] { return groupNorm(4); }, 3110,
-       validatingParam(1, "group") +
+       paramLine(1, "group") +
            "Input[0] channel dimension 6 at idx 3 is not divisible by groups 4.\n" + kFailed},
       {"no groups", [groupNorm] { return groupNorm(0); }, 3110,
-       validatingParam(1, "group") + "Param[1] has incorrect Value 0.\n" + kFailed},
+       paramLine(1, "group") + "Param[1] has incorrect Value 0.\n" + kFailed},
       {"gamma of 5", [groupNorm] { return groupNorm(3, {t(2, {5})}); }, 3110,
        kInput1 + "Input[1] (Gamma) has incorrect shape. Expected 6 but got 5.\n" + kFailed},
       {"beta alone is numbered 1",
@@ -80,8 +80,7 @@ TEST_F(ValidationTest, GroupNorm) {
          return groupNorm(3, {absent(2), t(3, {5})});
        },
        3110,
-       validatingInput(1, 3) + "Input[2] (Beta) has incorrect shape. Expected 6 but got 5.\n" +
-           kFailed},
+       inputLine(1, 3) + "Input[2] (Beta) has incorrect shape. Expected 6 but got 5.\n" + kFailed},
       {"no epsilon",
        [shape] { return norm("GroupNorm", shape).scalarU32("group", 3).scalarF32("eps", 1); }, 3110,
        "Received NULL for mandatory Param at index 0.\n" + kFailed},
@@ -114,10 +113,10 @@ TEST_F(ValidationTest, InstanceNorm) {
        },
        3110, kInput2 + "Channel does not match between in[0] and in[2].\n" + kFailed},
       {"mode 2", [instanceNorm] { return instanceNorm().scalarU32("mode", 2); }, 3110,
-       validatingParam(0, "mode") + "Param[0] has incorrect Value 2.\n" + kFailed},
+       paramLine(0, "mode") + "Param[0] has incorrect Value 2.\n" + kFailed},
       {"region 3",
        [instanceNorm] { return instanceNorm().scalarU32("mode", 0).scalarU32("region", 3); }, 3110,
-       validatingParam(1, "region") + "Param[1] has incorrect Value 3.\n" + kFailed},
+       paramLine(1, "region") + "Param[1] has incorrect Value 3.\n" + kFailed},
       {"an unknown param", [instanceNorm] { return instanceNorm().scalarU32("axis", 0); }, 3110,
        kParams + "Found incorrect number of found Parameters. Found 0 expected 1.\n" + kFailed},
   });
@@ -130,10 +129,10 @@ TEST_F(ValidationTest, L2NormAxesAxisAndEpsilon) {
     OpConfigBuilder config = l2();
     return axesU32(config, axes);
   };
-  const std::string axesLine = validatingParam(0, "axes");
+  const std::string axesLine = paramLine(0, "axes");
   expectCases({
       {"epsilon only, after a debug line", [l2] { return l2().scalarF32("epsilon", 0.0f); }, 0,
-       validatingOutput(0, 4) + sameTypeAndShape(1, 4)},
+       outputLine(0, 4) + sameTypeAndShape(1, 4)},
       {"an unknown param alone", [l2] { return l2().scalarF32("eps", 1); }, 3110,
        kParams + "At least one of either axis (scalar) or axes (tensor) must be specified." +
            "Found incorrect number of found Parameters. Found 0 expected 1.\n" + kFailed},
@@ -141,7 +140,7 @@ TEST_F(ValidationTest, L2NormAxesAxisAndEpsilon) {
        [withAxes] {
          return withAxes({2, 0}).scalarU32("axis", 99);
        },
-       0, validatingOutput(0, 4) + sameTypeAndShape(1, 4)},
+       0, outputLine(0, 4) + sameTypeAndShape(1, 4)},
       {"axes [1, 1]",
        [withAxes] {
          return withAxes({1, 1});
@@ -174,11 +173,11 @@ TEST_F(ValidationTest, L2NormAxesAxisAndEpsilon) {
        },
        3110, axesLine + "Tensor 0 has 4 bytes of data but its dimensions need 8.\n" + kFailed},
       {"axis 3", [l2] { return l2().scalarU32("axis", 3); }, 3110,
-       validatingParam(0, "axis") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       paramLine(0, "axis") + "Param[0] has incorrect Value 3.\n" + kFailed},
       {"epsilon -2.5", [l2] { return l2().scalarU32("axis", 1).scalarF32("epsilon", -2.5f); }, 3110,
-       validatingParam(1, "epsilon") + "Epsilon has negative value -2.\n" + kFailed},
+       paramLine(1, "epsilon") + "Epsilon has negative value -2.\n" + kFailed},
       {"epsilon NaN", [l2] { return l2().scalarU32("axis", 1).scalarF32("epsilon", kNaN); }, 3110,
-       validatingParam(1, "epsilon") + "Epsilon has negative value 0.\n" + kFailed},
+       paramLine(1, "epsilon") + "Epsilon has negative value 0.\n" + kFailed},
   });
 }
 
@@ -197,7 +196,7 @@ TEST_F(ValidationTest, LayerNorm) {
        },
        0, kOutputSame41},
       {"gamma is numbered 0", [layerNorm] { return layerNorm({t(2, {7})}); }, 3110,
-       validatingInput(0, 2) +
+       inputLine(0, 2) +
            "Gamma parameter shape 7 at index 0 does not match input shape 8 "
            "at axis 2" +
            kFailed},
@@ -205,13 +204,13 @@ TEST_F(ValidationTest, LayerNorm) {
        [layerNorm] {
          return layerNorm({t(2, {1, 8})});
        },
-       3110, validatingInput(0, 2) + "Input[0] has incorrect Rank 2.\n" + kFailed},
+       3110, inputLine(0, 2) + "Input[0] has incorrect Rank 2.\n" + kFailed},
       {"beta alone is numbered 0",
        [layerNorm] {
          return layerNorm({absent(2), t(3, {5})});
        },
        3110,
-       validatingInput(0, 3) +
+       inputLine(0, 3) +
            "Beta parameter shape 5 at index 0 does not match input shape 8 "
            "at axis 2" +
            kFailed},
@@ -219,7 +218,7 @@ TEST_F(ValidationTest, LayerNorm) {
        [layerNorm] {
          return layerNorm({}, {2, 5});
        },
-       3110, validatingOutput(0, 4) + "Output[0] has incorrect Rank 2.\n" + kFailed},
+       3110, outputLine(0, 4) + "Output[0] has incorrect Rank 2.\n" + kFailed},
       {"no axes",
        [] {
          return norm("LayerNorm", {2, 8}).scalarF32("epsilon", 1);
@@ -237,20 +236,20 @@ TEST_F(ValidationTest, RmsNorm) {
     config.scalarF32("epsilon", 1e-5f);
     return axesU32(config, axes);
   };
-  const std::string gammaLine = validatingInput(1, 2);
+  const std::string gammaLine = inputLine(1, 2);
   expectCases({
       {"gamma [8]", [rmsNorm] { return rmsNorm({t(2, {8})}); }, 0,
-       validatingOutput(0, 1) + sameTypeAndShape(1, 1)},
+       outputLine(0, 1) + sameTypeAndShape(1, 1)},
       {"gamma [1] broadcasts",
        [rmsNorm] {
          return rmsNorm({t(2, {1}), t(3, {8})});
        },
-       0, validatingOutput(0, 1) + sameTypeAndShape(1, 1)},
+       0, outputLine(0, 1) + sameTypeAndShape(1, 1)},
       {"gamma [8] over two axes",
        [rmsNorm] {
          return rmsNorm({t(2, {8})}, {1, 2});
        },
-       0, validatingOutput(0, 1) + sameTypeAndShape(1, 1)},
+       0, outputLine(0, 1) + sameTypeAndShape(1, 1)},
       {"gamma [4]", [rmsNorm] { return rmsNorm({t(2, {4})}); }, 3110,
        gammaLine + "Gamma shape does not match or is compatible with input shape. 4 != 8.\n" +
            kFailed},
@@ -264,8 +263,8 @@ TEST_F(ValidationTest, RmsNorm) {
          return rmsNorm({absent(2), t(3, {4})});
        },
        3110,
-       validatingInput(1, 3) +
-           "Beta shape does not match or is compatible with input shape. 4 != 8.\n" + kFailed},
+       inputLine(1, 3) + "Beta shape does not match or is compatible with input shape. 4 != 8.\n" +
+           kFailed},
       {"static gamma on a dynamic axis",
        [rmsNorm] {
          return rmsNorm({t(2, {8})}, {2}, t(1, {2, 5, 8}).dynamic({0, 0, 1}));
@@ -278,15 +277,14 @@ TEST_F(ValidationTest, RmsNorm) {
          return rmsNorm({t(2, {3}).dynamic({1})}, {2}, t(1, {2, 5, 8}).dynamic({0, 0, 1}));
        },
        0,
-       validatingOutput(0, 1) + "Validating tensor 1 and 1 have the same Datatype.\n" +
+       outputLine(0, 1) + "Validating tensor 1 and 1 have the same Datatype.\n" +
            "Validating tensor 1 and 1 have the same Dynamic Shape.\n" +
            "Validating tensor 1 and 1 have the same Rank.\n"},
       {"dynamic beta on a static axis",
        [rmsNorm] {
          return rmsNorm({t(2, {8}), t(3, {8}).dynamic({1})});
        },
-       3110,
-       validatingInput(2, 3) + "Beta incorrectly has dynamic dimensions at idx 0.\n" + kFailed},
+       3110, inputLine(2, 3) + "Beta incorrectly has dynamic dimensions at idx 0.\n" + kFailed},
       {"rank 0 fails the value rule", [] { return op("RmsNorm", {t(1, {})}, {t(4, {})}); }, 3110,
        kInput0 + "Input[0] has incorrect Value 0.\n" + kFailed},
   });
@@ -301,22 +299,22 @@ TEST_F(ValidationTest, Lrn) {
        [lrn] {
          return lrn({1, 4, 4, 8}).scalarF32("alpha", 1).scalarF32("bias", 1).scalarU32("region", 1);
        },
-       0, validatingOutput(0, 4) + sameShapeOnly(4, 1)},
+       0, outputLine(0, 4) + sameShapeLines(4, 1)},
       {"within channel at rank 3",
        [lrn] {
          return lrn({1, 4, 8}).scalarU32("region", 1);
        },
        3110,
-       validatingParam(1, "region") +
-           "In[0] does not have rank 4 for within channel LRN. Rank was 3.\n" + kFailed},
+       paramLine(1, "region") + "In[0] does not have rank 4 for within channel LRN. Rank was 3.\n" +
+           kFailed},
       {"region 2",
        [lrn] {
          return lrn({1, 4, 8}).scalarU32("region", 2);
        },
-       3110, validatingParam(1, "region") + "Param[1] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(1, "region") + "Param[1] has incorrect Value 2.\n" + kFailed},
       {"radius as uint32",
        [] { return op("Lrn", {t(1, {2})}, {t(4, {2})}).scalarU32("radius", 2); }, 3110,
-       validatingParam(0, "radius") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
+       paramLine(0, "radius") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
       {"no radius", [] { return op("Lrn", {t(1, {2})}, {t(4, {2})}).scalarF32("alpha", 1); }, 3110,
        "Received NULL for mandatory Param at index 1.\n" + kFailed},
   });

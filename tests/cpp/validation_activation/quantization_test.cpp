@@ -12,24 +12,24 @@ TEST_F(ValidationTest, QuantizeAndDequantize) {
        [] {
          return unary("Quantize", t(1, {2, 3}, kF16), t(2, {2, 3}, kUfx8));
        },
-       0, validatingOutput(0, 2) + sameShapeOnly(2, 1)},
+       0, outputLine(0, 2) + sameShapeLines(2, 1)},
       {"quantize warns before the rank",
        [] { return unary("Quantize", t(1, {}, kF16), t(2, {}, kUfx8)); }, 3110,
        kInput0 + "Input[0] has Datatype 0x216.\nInput[0] has incorrect Rank 0.\n" + kFailed},
       {"quantize into ufixed 2",
        [] { return unary("Quantize", t(1, {2}), t(2, {2}, ZIL_DATATYPE_UFIXED_POINT_2)); }, 3110,
-       validatingOutput(0, 2) + "Output[0] has incorrect Datatype 0x402.\n" + kFailed},
+       outputLine(0, 2) + "Output[0] has incorrect Datatype 0x402.\n" + kFailed},
       {"quantize into int8", [] { return unary("Quantize", t(1, {2}), t(2, {2}, kI8)); }, 3110,
-       validatingOutput(0, 2) + "Output[0] has incorrect Datatype 0x8.\n" + kFailed},
+       outputLine(0, 2) + "Output[0] has incorrect Datatype 0x8.\n" + kFailed},
       {"quantize into another shape",
        [] { return unary("Quantize", t(1, {2}), t(2, {3}, ZIL_DATATYPE_SFIXED_POINT_32)); }, 3110,
-       validatingOutput(0, 2) + sameShapeOnly(2, 1) +
+       outputLine(0, 2) + sameShapeLines(2, 1) +
            "Tensor 2 and 1 have mismatching dimension at index 0. 3 != 2.\n" + kFailed},
       {"dequantize ufixed 8 into float32",
        [] {
          return unary("Dequantize", t(1, {2, 3}, kUfx8), t(2, {2, 3}));
        },
-       0, validatingOutput(0, 2) + sameShapeOnly(1, 2)},
+       0, outputLine(0, 2) + sameShapeLines(1, 2)},
       {"dequantize float32: the type before the rank",
        [] { return unary("Dequantize", t(1, {}), t(2, {})); }, 3110,
        kInput0 + "Input[0] has incorrect Datatype 0x232.\n" + kFailed},
@@ -43,7 +43,7 @@ TEST_F(ValidationTest, Prelu) {
     return op("Prelu", {t(1, {1, 8, 8, 16}), t(2, slope)}, {t(3, out)});
   };
   const std::string passed =
-      validatingOutput(0, 3) + "Validating tensor 1 and 3 have the same Datatype.\n";
+      outputLine(0, 3) + "Validating tensor 1 and 3 have the same Datatype.\n";
   expectCases({
       {"slope [16]",
        [prelu] {
@@ -74,7 +74,7 @@ TEST_F(ValidationTest, Prelu) {
        [prelu] {
          return prelu({16}, {8, 8, 16});
        },
-       3110, validatingOutput(0, 3) + "Output[0] has incorrect Rank 3.\n" + kFailed},
+       3110, outputLine(0, 3) + "Output[0] has incorrect Rank 3.\n" + kFailed},
   });
 }
 
@@ -82,7 +82,7 @@ TEST_F(ValidationTest, Logit) {
   const auto logit = [](TensorBuilder epsilon) {
     return op("Logit", {t(1, {2, 3}), std::move(epsilon)}, {t(3, {2, 3})});
   };
-  const std::string passed = validatingOutput(0, 3) + sameTypeAndShape(1, 3);
+  const std::string passed = outputLine(0, 3) + sameTypeAndShape(1, 3);
   expectCases({
       {"epsilon 0.5", [logit] { return logit(t(2, {1}).data<float>({0.5f})); }, 0, passed},
       {"epsilon 2.5", [logit] { return logit(t(2, {1}).data<float>({2.5f})); }, 3110,
@@ -109,7 +109,7 @@ TEST_F(ValidationTest, Logit) {
 }
 
 TEST_F(ValidationTest, IsInfAndIsNan) {
-  const std::string passed12 = validatingOutput(0, 2) + sameShapeOnly(1, 2);
+  const std::string passed12 = outputLine(0, 2) + sameShapeLines(1, 2);
   expectCases({
       {"isinf of rank 0", [] { return unary("IsInf", t(1, {}), t(2, {}, kBool)); }, 0, passed12},
       {"isinf with both params",
@@ -126,8 +126,7 @@ TEST_F(ValidationTest, IsInfAndIsNan) {
              .scalar("detect_negative", ZIL_DATATYPE_UINT_8, value);
        },
        3110,
-       validatingParam(0, "detect_negative") + "Param[0] has incorrect Datatype 0x108.\n" +
-           kFailed},
+       paramLine(0, "detect_negative") + "Param[0] has incorrect Datatype 0x108.\n" + kFailed},
       {"isinf with three params",
        [] {
          return unary("IsInf", t(1, {2}), t(2, {2}, kBool))
@@ -139,9 +138,9 @@ TEST_F(ValidationTest, IsInfAndIsNan) {
       {"isinf of int32", [] { return unary("IsInf", t(1, {2}, kI32), t(2, {2}, kBool)); }, 3110,
        kInput0 + "Input[0] has incorrect Datatype 0x32.\n" + kFailed},
       {"isinf into float32", [] { return unary("IsInf", t(1, {2}), t(2, {2})); }, 3110,
-       validatingOutput(0, 2) + "Output[0] has incorrect Datatype 0x232.\n" + kFailed},
+       outputLine(0, 2) + "Output[0] has incorrect Datatype 0x232.\n" + kFailed},
       {"isnan", [] { return unary("IsNan", t(1, {2}), t(2, {2}, kBool)); }, 0,
-       validatingOutput(0, 2) + sameShapeOnly(2, 1)},
+       outputLine(0, 2) + sameShapeLines(2, 1)},
       {"isnan with a param",
        [] {
          return unary("IsNan", t(1, {2}), t(2, {2}, kBool)).scalarBool("detect_negative", true);

@@ -4,7 +4,7 @@
 namespace validation_test {
 namespace {
 
-const std::string kPassed12 = validatingOutput(0, 2) + sameShapeOnly(1, 2);
+const std::string kPassed12 = outputLine(0, 2) + sameShapeLines(1, 2);
 
 TEST_F(ValidationTest, SoftmaxAndLogSoftmax) {
   const auto softmax = [](const char* opType) {
@@ -15,13 +15,13 @@ TEST_F(ValidationTest, SoftmaxAndLogSoftmax) {
        [softmax] { return softmax("Softmax").scalarU32("axis", 2).scalarF32("beta", 1); }, 0,
        kPassed12},
       {"axis 3 of rank 3", [softmax] { return softmax("Softmax").scalarU32("axis", 3); }, 3110,
-       validatingParam(0, "axis") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       paramLine(0, "axis") + "Param[0] has incorrect Value 3.\n" + kFailed},
       {"beta of float16",
        [softmax] {
          Zil_ScalarValue_t value{};
          return softmax("Softmax").scalar("beta", kF16, value);
        },
-       3110, validatingParam(0, "beta") + "Param[0] has incorrect Datatype 0x216.\n" + kFailed},
+       3110, paramLine(0, "beta") + "Param[0] has incorrect Datatype 0x216.\n" + kFailed},
       {"three params",
        [softmax] {
          return softmax("Softmax").scalarU32("axis", 0).scalarF32("beta", 1).scalarF32("x", 1);
@@ -32,7 +32,7 @@ TEST_F(ValidationTest, SoftmaxAndLogSoftmax) {
          return unary("Softmax", t(1, {2, 3}).dynamic({0, 1}), t(2, {2, 3}));
        },
        3110,
-       validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Dynamic Shape.\n" +
+       outputLine(0, 2) + "Validating tensor 1 and 2 have the same Dynamic Shape.\n" +
            "Tensor does not have any dynamic dimensions. \n" + kFailed},
       {"log softmax without params", [softmax] { return softmax("LogSoftmax"); }, 3110,
        kParams + "Wrong number of Parameters 0.\n" + kFailed},
@@ -40,10 +40,10 @@ TEST_F(ValidationTest, SoftmaxAndLogSoftmax) {
        [softmax] { return softmax("LogSoftmax").scalarF32("beta", 1); }, 3110,
        "Received NULL for mandatory Param at index 0.\n" + kFailed},
       {"log softmax with axis", [softmax] { return softmax("LogSoftmax").scalarU32("axis", 1); }, 0,
-       validatingParam(0, "axis")},
+       paramLine(0, "axis")},
       {"log softmax takes the shared rules",
        [softmax] { return softmax("LogSoftmax").scalarU32("axis", 5); }, 3110,
-       validatingParam(0, "axis") + "Param[0] has incorrect Value 5.\n" + kFailed},
+       paramLine(0, "axis") + "Param[0] has incorrect Value 5.\n" + kFailed},
   });
 }
 
@@ -55,7 +55,7 @@ TEST_F(ValidationTest, MaskedSoftmax) {
   const auto compressed = [masked](std::vector<float> lengths) {
     return masked({2, 1, 6, 6}, t(2, {2, 3}).data(lengths)).scalarU32("mode", 1);
   };
-  const std::string passed = validatingOutput(0, 3) + sameTypeAndShape(1, 3);
+  const std::string passed = outputLine(0, 3) + sameTypeAndShape(1, 3);
   expectCases({
       {"compressed, sums within the width",
        [compressed] {
@@ -112,7 +112,7 @@ TEST_F(ValidationTest, MaskedSoftmax) {
          return op("MaskedSoftmax", {t(1, {2, 1, 4, 6})}, {t(3, {2, 1, 4, 6})})
              .scalarU32("mode", 3);
        },
-       3110, validatingParam(0, "mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       3110, paramLine(0, "mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
   });
 }
 
@@ -123,7 +123,7 @@ TEST_F(ValidationTest, Moments) {
     OpConfigBuilder config = op("Moments", {t(1, {2, 3, 4})}, {t(2, mean), t(3, variance)});
     return axesI32(config, axes).scalarBool("keep_dims", keep);
   };
-  const std::string passed = validatingOutput(1, 3) + sameShapeOnly(2, 3);
+  const std::string passed = outputLine(1, 3) + sameShapeLines(2, 3);
   expectCases({
       {"axis 1",
        [moments] {
@@ -149,24 +149,24 @@ TEST_F(ValidationTest, Moments) {
        [moments] {
          return moments({1, 1}, false, {2}, {2});
        },
-       3110, validatingOutput(0, 2) + "Output[0] has incorrect Rank 1.\n" + kFailed},
+       3110, outputLine(0, 2) + "Output[0] has incorrect Rank 1.\n" + kFailed},
       {"axis -1",
        [moments] {
          return moments({-1}, false, {2, 4}, {2, 4});
        },
-       3110, validatingParam(0, "axes") + "Param[0] has incorrect Value -1.\n" + kFailed},
+       3110, paramLine(0, "axes") + "Param[0] has incorrect Value -1.\n" + kFailed},
       {"axis 3",
        [moments] {
          return moments({3}, false, {2, 4}, {2, 4});
        },
-       3110, validatingParam(0, "axes") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       3110, paramLine(0, "axes") + "Param[0] has incorrect Value 3.\n" + kFailed},
       {"mean of the wrong size",
        [moments] {
          return moments({1}, false, {2, 5}, {2, 5});
        },
        3110,
-       validatingOutput(0, 2) +
-           "Out[0] has incorrect dimension at index 1. Expected 4 but got 5.\n" + kFailed},
+       outputLine(0, 2) + "Out[0] has incorrect dimension at index 1. Expected 4 but got 5.\n" +
+           kFailed},
       {"variance of another shape",
        [moments] {
          return moments({1}, false, {2, 4}, {2, 5});
@@ -177,7 +177,7 @@ TEST_F(ValidationTest, Moments) {
          OpConfigBuilder config = op("Moments", {t(1, {2, 3})}, {t(2, {2}), t(3, {2})});
          return axesU32(config, {1}).scalarBool("keep_dims", false);
        },
-       3110, validatingParam(0, "axes") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
+       3110, paramLine(0, "axes") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
       {"no keep_dims",
        [] {
          OpConfigBuilder config = op("Moments", {t(1, {2, 3})}, {t(2, {2}), t(3, {2})});
@@ -198,21 +198,20 @@ TEST_F(ValidationTest, ReductionsShareOneBody) {
   for (const char* opType :
        {"ReduceMax", "ReduceMean", "ReduceMin", "ReduceProd", "ReduceSum", "ReduceSumSquare"}) {
     const bool sumSquare = opType == std::string("ReduceSumSquare");
-    cases.push_back(
-        {std::string(opType) + " of rank 0",
-         [opType] {
-           return reduce(opType, t(1, {}), {7, 7}, t(2, {}));
-         },
-         sumSquare ? 0u : 3110u,
-         sumSquare ? validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n"
-                   : kInput0 + "Input[0] has incorrect Rank 0.\n" + kFailed});
+    cases.push_back({std::string(opType) + " of rank 0",
+                     [opType] {
+                       return reduce(opType, t(1, {}), {7, 7}, t(2, {}));
+                     },
+                     sumSquare ? 0u : 3110u,
+                     sumSquare
+                         ? outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n"
+                         : kInput0 + "Input[0] has incorrect Rank 0.\n" + kFailed});
     cases.push_back({std::string(opType) + " of every axis",
                      [opType] {
                        return reduce(opType, t(1, {2, 3}), {0, 1}, t(2, {7}));
                      },
                      sumSquare ? 3110u : 0u,
-                     validatingOutput(0, 2) +
-                         "Validating tensor 1 and 2 have the same Datatype.\n" +
+                     outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
                          (sumSquare ? "Output[0] has incorrect Rank 1.\n" + kFailed : "")});
   }
   expectCases(cases);
@@ -220,8 +219,8 @@ TEST_F(ValidationTest, ReductionsShareOneBody) {
 
 TEST_F(ValidationTest, ReduceRules) {
   const std::string outputLines =
-      validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
-  const std::string axesLine = validatingParam(0, "axes");
+      outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
+  const std::string axesLine = paramLine(0, "axes");
   expectCases({
       {"axis 1",
        [] {
@@ -233,7 +232,7 @@ TEST_F(ValidationTest, ReduceRules) {
          return reduce("ReduceMax", t(1, {2, 3, 4}), {1}, t(2, {2, 1, 4}))
              .scalarBool("keep_dims", true);
        },
-       0, validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n"},
+       0, outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n"},
       {"keep_dims false",
        [] {
          return reduce("ReduceMax", t(1, {2, 3, 4}), {1}, t(2, {2, 4}))
@@ -285,8 +284,7 @@ TEST_F(ValidationTest, ReduceRules) {
        [] {
          return reduce("ReduceSum", t(1, {2, 3}), {1}, t(2, {2})).scalarU32("keep_dims", 1);
        },
-       3110,
-       validatingParam(1, "keep_dims") + "Param[1] has incorrect Datatype 0x132.\n" + kFailed},
+       3110, paramLine(1, "keep_dims") + "Param[1] has incorrect Datatype 0x132.\n" + kFailed},
       {"no axes",
        [] {
          return unary("ReduceSum", t(1, {2, 3}), t(2, {2})).scalarBool("keep_dims", true);
@@ -304,7 +302,7 @@ TEST_F(ValidationTest, ReduceRules) {
 TEST_F(ValidationTest, ReduceDynamicDimensions) {
   const TensorBuilder in = t(1, {3, 8}).dynamic({1, 0});
   const std::string outputLines =
-      validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
+      outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
   expectCases({
       {"dynamic batch kept dynamic",
        [in] { return reduce("ReduceMean", in, {1}, t(2, {1}).dynamic({1})); }, 0, outputLines},

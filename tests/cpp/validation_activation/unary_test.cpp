@@ -5,7 +5,7 @@
 namespace validation_test {
 namespace {
 
-const std::string kPassed12 = validatingOutput(0, 2) + sameTypeAndShape(1, 2);
+const std::string kPassed12 = outputLine(0, 2) + sameTypeAndShape(1, 2);
 
 OpConfigBuilder generic(uint32_t operation, TensorBuilder in, TensorBuilder out) {
   OpConfigBuilder config = unary("ElementWiseUnary", std::move(in), std::move(out));
@@ -47,7 +47,7 @@ TEST_F(ValidationTest, UnaryBodies) {
        0, kPassed12},
       {"cos into another data type",
        [] { return unary("ElementWiseCos", t(1, {2}), t(2, {2}, kF16)); }, 3110,
-       validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
+       outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
            "Tensor 1 and 2 have mismatching datatypes. 0x232 != 0x216.\n" + kFailed},
       {"exp into another shape",
        [] {
@@ -60,7 +60,7 @@ TEST_F(ValidationTest, UnaryBodies) {
          return unary("ElementWiseSquareRoot", t(1, {2, 3}).dynamic({1, 0}), t(2, {2, 3}));
        },
        3110,
-       validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
+       outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
            "Validating tensor 1 and 2 have the same Dynamic Shape.\n" +
            "Tensor does not have any dynamic dimensions. \n" + kFailed},
       {"square root: both dynamic at 0, sizes differing there",
@@ -69,7 +69,7 @@ TEST_F(ValidationTest, UnaryBodies) {
                       t(2, {2, 3}).dynamic({1, 0}));
        },
        0,
-       validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
+       outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
            "Validating tensor 1 and 2 have the same Dynamic Shape.\n" +
            "Validating tensor 1 and 2 have the same Rank.\n"},
   });
@@ -89,18 +89,18 @@ TEST_F(ValidationTest, SoftplusParams) {
   expectCases({
       {"no params", softplus, 0, kParams},
       {"beta 0", [softplus] { return softplus().scalarF32("beta", 0.0f); }, 3110,
-       validatingParam(0, "beta") + "Beta value: 0.000000 must be > 0" + kFailed},
+       paramLine(0, "beta") + "Beta value: 0.000000 must be > 0" + kFailed},
       {"beta NaN", [softplus] { return softplus().scalarF32("beta", kNaN); }, 3110,
-       validatingParam(0, "beta") + "Beta value: nan must be > 0" + kFailed},
+       paramLine(0, "beta") + "Beta value: nan must be > 0" + kFailed},
       {"beta as int32", [softplus] { return softplus().scalarI32("beta", 1); }, 3110,
-       validatingParam(0, "beta") + "Param[0] has incorrect Datatype 0x32.\n" + kFailed},
+       paramLine(0, "beta") + "Param[0] has incorrect Datatype 0x32.\n" + kFailed},
       {"beta and threshold",
        [softplus] { return softplus().scalarF32("beta", 1.0f).scalarF32("threshold", 20.0f); }, 0,
-       validatingParam(1, "threshold")},
+       paramLine(1, "threshold")},
       {"threshold as a tensor",
        [softplus] { return softplus().tensorParamU32("threshold", {1}, {1}); }, 3110,
-       validatingParam(0, "threshold") +
-           "Param threshold expected to be scalar but is of type 0x1.\n" + kFailed},
+       paramLine(0, "threshold") + "Param threshold expected to be scalar but is of type 0x1.\n" +
+           kFailed},
       {"alpha", [softplus] { return softplus().scalarF32("alpha", 1.0f); }, 3110,
        kParams + "Found incorrect number of found Parameters. Found 0 expected 1.\n" + kFailed},
       {"three params",
@@ -115,10 +115,10 @@ TEST_F(ValidationTest, ElementWiseNot) {
   expectCases({
       {"int8 warns for both tensors",
        [] { return unary("ElementWiseNot", t(1, {2}, kI8), t(2, {2}, kI8)); }, 0,
-       validatingOutput(0, 2) + "Output[0] has Datatype 0x8.\n" + sameTypeAndShape(1, 2)},
+       outputLine(0, 2) + "Output[0] has Datatype 0x8.\n" + sameTypeAndShape(1, 2)},
       {"boolean into int8",
        [] { return unary("ElementWiseNot", t(1, {2}, kBool), t(2, {2}, kI8)); }, 3110,
-       validatingOutput(0, 2) + "Output[0] has Datatype 0x8.\n" +
+       outputLine(0, 2) + "Output[0] has Datatype 0x8.\n" +
            "Validating tensor 1 and 2 have the same Datatype.\n" +
            "Tensor 1 and 2 have mismatching datatypes. 0x508 != 0x8.\n" + kFailed},
       {"rank 0", [] { return unary("ElementWiseNot", t(1, {}, kBool), t(2, {}, kBool)); }, 3110,
@@ -131,7 +131,7 @@ TEST_F(ValidationTest, ElementWiseNot) {
 
 TEST_F(ValidationTest, GenericUnary) {
   constexpr uint32_t kAbs = 0, kNot = 9, kSqrt = 15;
-  const std::string operation = validatingParam(0, "operation");
+  const std::string operation = paramLine(0, "operation");
   expectCases({
       {"no param", [] { return unary("ElementWiseUnary", t(1, {2}), t(2, {2})); }, 3110,
        kParams + "Wrong number of Parameters 0.\n" + kFailed},
@@ -155,7 +155,7 @@ TEST_F(ValidationTest, GenericUnary) {
          return generic(kAbs, t(1, {2, 3}).dynamic({0, 1}), t(2, {2, 3}));
        },
        3110,
-       validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
+       outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n" +
            "Validating tensor 1 and 2 have the same Dynamic Shape.\n" +
            "Tensor does not have any dynamic dimensions. \n" + kFailed},
   });

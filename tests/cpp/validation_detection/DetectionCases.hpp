@@ -46,28 +46,6 @@ inline void tensorParamOf(OpConfigBuilder& config, const std::string& name, Zil_
                                .data(std::vector<uint32_t>(count, 0)));
 }
 
-// The verbose lines of the protocol.
-inline std::string inputLine(uint32_t index, uint32_t id) {
-  return "Validating Input[" + std::to_string(index) + "] of ID " + std::to_string(id) + ".\n";
-}
-inline std::string outputLine(uint32_t index, uint32_t id) {
-  return "Validating Output[" + std::to_string(index) + "] of ID " + std::to_string(id) + ".\n";
-}
-inline std::string paramLine(uint32_t index, const std::string& name) {
-  return "Validating Param[" + std::to_string(index) + "]: " + name + ".\n";
-}
-inline std::string sameTypeLine(uint32_t a, uint32_t b) {
-  return "Validating tensor " + std::to_string(a) + " and " + std::to_string(b) +
-         " have the same Datatype.\n";
-}
-inline std::string sameRankLine(uint32_t a, uint32_t b) {
-  return "Validating tensor " + std::to_string(a) + " and " + std::to_string(b) +
-         " have the same Rank.\n";
-}
-inline std::string sameShapeLines(uint32_t a, uint32_t b) {
-  return "Validating tensor " + std::to_string(a) + " and " + std::to_string(b) +
-         " have the same Shape.\n" + sameRankLine(a, b);
-}
 inline const std::string kParams = "Validating Params.\n";
 
 // Changes of an op config: one tensor replaced.

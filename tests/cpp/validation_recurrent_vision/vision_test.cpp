@@ -15,10 +15,6 @@ using Dims = std::vector<std::vector<uint32_t>>;
 
 const std::string kParams = "Validating Params.\n";
 
-std::string param(uint32_t index, const std::string& name) {
-  return "Validating Param[" + std::to_string(index) + "]: " + name + ".\n";
-}
-
 // An op config of the inputs (ids 1, 2, ...) and one output (id 4).
 OpConfigBuilder op(const std::string& opType, const std::vector<TensorBuilder>& inputs,
                    const TensorBuilder& output) {
@@ -85,7 +81,7 @@ TEST_F(ValidationTest, ArgbToRgb) {
              .scalarU32("input_order", 2)
              .scalarBool("reverse_output", true);
        },
-       3110, param(0, "input_order") + "Param[0] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(0, "input_order") + "Param[0] has incorrect Value 2.\n" + kFailed},
       {"no reverse_output",
        [] {
          return argb({1, 2, 3, 4}, {1, 2, 3, 3}).scalarU32("input_order", 0);
@@ -139,13 +135,13 @@ TEST_F(ValidationTest, YuvToRgb) {
          [=] {
            return yuv(opType, {2, 6}, {2, 2, 2, 3}, -1);
          },
-         3110, param(0, "output_order") + "Param[0] has incorrect Value -1.\n" + kFailed},
+         3110, paramLine(0, "output_order") + "Param[0] has incorrect Value -1.\n" + kFailed},
         {"output_order unsigned",
          [=] {
            OpConfigBuilder config = op(opType, {t(1, {2, 6})}, t(4, {2, 2, 2, 3}));
            return config.scalarU32("output_order", 0);
          },
-         3110, param(0, "output_order") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
+         3110, paramLine(0, "output_order") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
         {"rank-3 input",
          [=] {
            return yuv(opType, {2, 6, 1}, {2, 2, 2, 3});
@@ -214,12 +210,12 @@ TEST_F(ValidationTest, CropAndResize) {
          return crop({5, 7, 9, 3}).scalar("extrapolation_value", ZIL_DATATYPE_FLOAT_16, value);
        },
        3110,
-       param(1, "extrapolation_value") + "Param[1] has incorrect Datatype 0x216.\n" + kFailed},
+       paramLine(1, "extrapolation_value") + "Param[1] has incorrect Datatype 0x216.\n" + kFailed},
       {"interpolation_mode 2",
        [] {
          return crop({5, 7, 9, 3}).scalarU32("interpolation_mode", 2);
        },
-       3110, param(1, "interpolation_mode") + "Param[1] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(1, "interpolation_mode") + "Param[1] has incorrect Value 2.\n" + kFailed},
       {"resize_dims of three values",
        [] {
          return words(op("CropAndResize",
@@ -228,7 +224,7 @@ TEST_F(ValidationTest, CropAndResize) {
                       "resize_dims", {7, 9, 1});
        },
        3110,
-       param(0, "resize_dims") +
+       paramLine(0, "resize_dims") +
            "Incorrect resize_dims dimension at index 0. Expected 2 but got 3.\n" + kFailed},
       {"resize_dims without data",
        [] {
@@ -241,14 +237,14 @@ TEST_F(ValidationTest, CropAndResize) {
                                              .dataSize(4));
        },
        3110,
-       param(0, "resize_dims") + "Tensor 0 has 4 bytes of data but its dimensions need 8.\n" +
+       paramLine(0, "resize_dims") + "Tensor 0 has 4 bytes of data but its dimensions need 8.\n" +
            kFailed},
       {"an unknown param",
        [] {
          return crop({5, 7, 9, 3}).scalarU32("mode", 0);
        },
        3110,
-       param(0, "resize_dims") +
+       paramLine(0, "resize_dims") +
            "Found incorrect number of found Parameters. Found 1 expected 2.\n" + kFailed},
   });
 }
@@ -285,20 +281,20 @@ TEST_F(ValidationTest, ExtractGlimpse) {
        [] {
          return glimpse({2, 2}, {2, 8, 6, 3}).scalarI32("noise", 3);
        },
-       3110, param(1, "noise") + "Param[1] has incorrect Value 3.\n" + kFailed},
+       3110, paramLine(1, "noise") + "Param[1] has incorrect Value 3.\n" + kFailed},
       {"size of UINT_32",
        [] {
          OpConfigBuilder config =
              op("ExtractGlimpse", {t(1, {2, 32, 32, 3}), t(2, {2, 2})}, t(4, {2, 8, 6, 3}));
          return words(config, "size", {8, 6});
        },
-       3110, param(0, "size") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
+       3110, paramLine(0, "size") + "Param[0] has incorrect Datatype 0x132.\n" + kFailed},
       // Only one value to read: refused, never read past.
       {"size of one value",
        [] {
          return glimpse({2, 2}, {2, 8, 6, 3}, {8});
        },
-       3110, param(0, "size") + "Size param must hold 2 values but holds 1.\n" + kFailed},
+       3110, paramLine(0, "size") + "Size param must hold 2 values but holds 1.\n" + kFailed},
       {"another output data type",
        [] {
          OpConfigBuilder config = op("ExtractGlimpse", {t(1, {2, 32, 32, 3}), t(2, {2, 2})},
@@ -350,18 +346,18 @@ TEST_F(ValidationTest, ExtractPatches) {
          return patches({1, 8, 8, 27}, {1, 1, 1}, {1, 1}, 0);
        },
        3110,
-       param(1, "stride") +
+       paramLine(1, "stride") +
            "Stride param has incorrect dimension at index 0. Expected 2 but got 3.\n" + kFailed},
       {"zero stride, refused before dividing",
        [] {
          return patches({1, 8, 8, 27}, {1, 0}, {1, 1}, 0);
        },
-       3110, param(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
       {"padding 2",
        [] {
          return patches({1, 8, 8, 27}, {1, 1}, {1, 1}, 2);
        },
-       3110, param(3, "padding") + "Param[3] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(3, "padding") + "Param[3] has incorrect Value 2.\n" + kFailed},
   });
 }
 
@@ -423,7 +419,7 @@ TEST_F(ValidationTest, GridSample) {
          return gridSample({1, 16, 16, 4}, {1, 8, 8, 2}, t(4, {1, 8, 8, 4}))
              .scalarU32("padding_mode", 3);
        },
-       3110, param(0, "padding_mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       3110, paramLine(0, "padding_mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
       {"another output channel count",
        [] {
          return gridSample({1, 16, 16, 4}, {1, 8, 8, 2}, t(4, {1, 8, 8, 2}));
@@ -471,7 +467,7 @@ TEST_F(ValidationTest, ImageProjectionTransform) {
        [] {
          return projection(t(2, {1, 8}), {1, 8, 8, 3}).scalarU32("interpolation_mode", 2);
        },
-       3110, param(0, "interpolation_mode") + "Param[0] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(0, "interpolation_mode") + "Param[0] has incorrect Value 2.\n" + kFailed},
   });
 }
 

@@ -5,7 +5,7 @@ namespace validation_test {
 namespace {
 
 const std::string kOutput12 =
-    validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
+    outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
 
 // A 2-D pooling of an in[0] (id 1) into out[0] (id 2) with square filter, stride and no padding.
 OpConfigBuilder pool2d(const std::string& opType, std::vector<uint32_t> in,
@@ -55,7 +55,7 @@ TEST_F(ValidationTest, Pool2d) {
        [in5] {
          return pool2d("PoolAvg2d", in5, {1, 2, 2, 3}).scalarU32("rounding_mode", 2);
        },
-       3110, validatingParam(3, "rounding_mode") + "Param[3] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(3, "rounding_mode") + "Param[3] has incorrect Value 2.\n" + kFailed},
       {"l2 with a rounding mode",
        [in4] {
          return pool2d("L2Pool2d", in4, {1, 2, 2, 3}).scalarU32("rounding_mode", 0);
@@ -93,7 +93,7 @@ TEST_F(ValidationTest, Pool2d) {
        [in4] {
          return pool2d("PoolMax2d", in4, {1, 2, 2, 3}, 2, 0);
        },
-       3110, validatingParam(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
       {"filter of 3 values",
        [in4] {
          return unary("PoolMax2d", t(1, in4), t(2, {1, 2, 2, 3}))
@@ -102,7 +102,7 @@ TEST_F(ValidationTest, Pool2d) {
              .tensorParamU32("pad_amount", {2, 2}, {0, 0, 0, 0});
        },
        3110,
-       validatingParam(0, "filter_size") +
+       paramLine(0, "filter_size") +
            "Incorrect Filter Size dimension at index 0. Expected 2 but got 3.\n" + kFailed},
       {"stride of 1 value",
        [in4] {
@@ -112,8 +112,8 @@ TEST_F(ValidationTest, Pool2d) {
              .tensorParamU32("pad_amount", {2, 2}, {0, 0, 0, 0});
        },
        3110,
-       validatingParam(1, "stride") +
-           "Incorrect Stride dimension at index 0. Expected 2 but got 1.\n" + kFailed},
+       paramLine(1, "stride") + "Incorrect Stride dimension at index 0. Expected 2 but got 1.\n" +
+           kFailed},
       {"pad amount of 3 rows",
        [in4] {
          return unary("PoolMax2d", t(1, in4), t(2, {1, 2, 2, 3}))
@@ -122,7 +122,7 @@ TEST_F(ValidationTest, Pool2d) {
              .tensorParamU32("pad_amount", {3, 2}, {0, 0, 0, 0, 0, 0});
        },
        3110,
-       validatingParam(2, "pad_amount") +
+       paramLine(2, "pad_amount") +
            "Incorrect Pad Amount dimension at index 0. Expected 2 but got 3.\n" + kFailed},
       {"padding counts in",
        [] {
@@ -138,12 +138,12 @@ TEST_F(ValidationTest, Pool2d) {
 TEST_F(ValidationTest, CountPadForEdges) {
   const std::vector<uint32_t> in{1, 4, 4, 3};
   const std::vector<uint32_t> out{1, 2, 2, 3};
-  const std::string wrongType = validatingParam(4, "count_pad_for_edges") +
-                                "Param[4] has incorrect Datatype 0x132.\n" + kFailed;
+  const std::string wrongType =
+      paramLine(4, "count_pad_for_edges") + "Param[4] has incorrect Datatype 0x132.\n" + kFailed;
   expectCases({
       {"a boolean",
        [=] { return pool2d("PoolAvg2d", in, out).scalarBool("count_pad_for_edges", true); }, 0,
-       validatingParam(4, "count_pad_for_edges")},
+       paramLine(4, "count_pad_for_edges")},
       {"a uint32", [=] { return pool2d("PoolAvg2d", in, out).scalarU32("count_pad_for_edges", 1); },
        3110, wrongType},
       {"a uint32 after the rounding mode",
@@ -177,7 +177,7 @@ TEST_F(ValidationTest, Pool3d) {
              .scalarU32("rounding_mode", 1)
              .scalarBool("count_pad_for_edges", false);
        },
-       0, validatingParam(4, "count_pad_for_edges")},
+       0, paramLine(4, "count_pad_for_edges")},
       {"depth 9 rounded down",
        [pool3d] {
          return pool3d("PoolMax3d", {1, 9, 8, 8, 16}, {1, 4, 4, 4, 16}, {2, 2, 2});
@@ -189,8 +189,7 @@ TEST_F(ValidationTest, Pool3d) {
              .scalarU32("count_pad_for_edges", 0);
        },
        3110,
-       validatingParam(4, "count_pad_for_edges") + "Param[4] has incorrect Datatype 0x132.\n" +
-           kFailed},
+       paramLine(4, "count_pad_for_edges") + "Param[4] has incorrect Datatype 0x132.\n" + kFailed},
       {"a filter past the padded depth",
        [pool3d] {
          return pool3d("PoolMax3d", {1, 2, 8, 8, 16}, {1, 1, 4, 4, 16}, {3, 2, 2});
@@ -278,25 +277,24 @@ TEST_F(ValidationTest, Im2ColAndCol2Im) {
        [=] {
          return patches("Im2Col", image, {1, 12, 4}).tensorParamU32("dilation", {2}, {1, 0});
        },
-       3110, validatingParam(3, "dilation") + "Param[3] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(3, "dilation") + "Param[3] has incorrect Value 0.\n" + kFailed},
       {"im2col dilation of 3 values",
        [=] {
          return patches("Im2Col", image, {1, 12, 4}).tensorParamU32("dilation", {3}, {1, 1, 1});
        },
-       3110,
-       validatingParam(3, "dilation") + "Dilation expected dimension 2 but was 3.\n" + kFailed},
+       3110, paramLine(3, "dilation") + "Dilation expected dimension 2 but was 3.\n" + kFailed},
       {"im2col kernel of 1 value",
        [=] {
          return patches("Im2Col", image, {1, 12, 4}, {2});
        },
        3110,
-       validatingParam(0, "kernel_size") +
+       paramLine(0, "kernel_size") +
            "Incorrect Kernel Size dimension at index 0. Expected 2 but got 1.\n" + kFailed},
       {"im2col stride 0",
        [=] {
          return patches("Im2Col", image, {1, 12, 4}, {2, 2}, {2, 0});
        },
-       3110, validatingParam(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(1, "stride") + "Param[1] has incorrect Value 0.\n" + kFailed},
       {"col2im",
        [=] {
          return patches("Col2Im", {1, 12, 4}, image);
@@ -327,7 +325,7 @@ TEST_F(ValidationTest, Correlation1D) {
         .scalarI32("shift", -2);
   };
   const std::string outputLines =
-      validatingOutput(0, 3) + "Validating tensor 1 and 3 have the same Datatype.\n";
+      outputLine(0, 3) + "Validating tensor 1 and 3 have the same Datatype.\n";
   expectCases({
       {"depth 9",
        [correlation] {
@@ -359,7 +357,7 @@ TEST_F(ValidationTest, Correlation1D) {
              .scalarU32("displacement", 4)
              .scalarU32("shift", 0);
        },
-       3110, validatingParam(1, "shift") + "Param[1] has incorrect Datatype 0x132.\n" + kFailed},
+       3110, paramLine(1, "shift") + "Param[1] has incorrect Datatype 0x132.\n" + kFailed},
   });
 }
 

@@ -9,7 +9,7 @@ namespace validation_test {
 namespace {
 
 const std::string kResizeOutput =
-    validatingOutput(0, 2) + "Validating tensor 2 and 1 have the same Datatype.\n";
+    outputLine(0, 2) + "Validating tensor 2 and 1 have the same Datatype.\n";
 
 OpConfigBuilder resize(std::vector<uint32_t> in, std::vector<uint32_t> out) {
   return unary("Resize", t(1, std::move(in)), t(2, std::move(out)));
@@ -33,7 +33,7 @@ TEST_F(ValidationTest, Resize) {
        0, kResizeOutput},
       {"nearest mode with linear interpolation",
        [modes] { return modes(1).scalarU32("nearest_mode", 0); }, 3110,
-       validatingParam(1, "nearest_mode") +
+       paramLine(1, "nearest_mode") +
            "Param nearest_mode was provided when interpolation_mode is not set to Nearest" +
            kFailed},
       {"nearest mode with nearest interpolation",
@@ -52,7 +52,7 @@ TEST_F(ValidationTest, Resize) {
        [modes] { return modes(2).scalarF32("cubic_coeff", -0.75f); }, 0, kResizeOutput},
       {"cubic coefficient with nearest interpolation",
        [modes] { return modes(0).scalarF32("cubic_coeff", -0.75f); }, 3110,
-       validatingParam(1, "cubic_coeff") +
+       paramLine(1, "cubic_coeff") +
            "Param cubic_coeff was provided when interpolation_mode is not set to Cubic" + kFailed},
       {"transformation mode 4 after exclude_outside",
        [in] {
@@ -60,16 +60,14 @@ TEST_F(ValidationTest, Resize) {
              .scalarBool("exclude_outside", true)
              .scalarU32("transformation_mode", 4);
        },
-       3110,
-       validatingParam(1, "transformation_mode") + "Param[1] has incorrect Value 4.\n" + kFailed},
+       3110, paramLine(1, "transformation_mode") + "Param[1] has incorrect Value 4.\n" + kFailed},
       {"transformation mode 4 alone",
        [in] {
          return resize(in, {1, 16, 4, 3}).scalarU32("transformation_mode", 4);
        },
-       3110,
-       validatingParam(0, "transformation_mode") + "Param[0] has incorrect Value 4.\n" + kFailed},
+       3110, paramLine(0, "transformation_mode") + "Param[0] has incorrect Value 4.\n" + kFailed},
       {"interpolation mode 3", [modes] { return modes(3); }, 3110,
-       validatingParam(0, "interpolation_mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
+       paramLine(0, "interpolation_mode") + "Param[0] has incorrect Value 3.\n" + kFailed},
       {"an unknown param",
        [in] {
          return resize(in, {1, 16, 4, 3}).scalarU32("mode", 0);
@@ -104,7 +102,7 @@ TEST_F(ValidationTest, Resize) {
        [in] {
          return resize(in, {1, 16, 3});
        },
-       3110, validatingOutput(0, 2) + "Output[0] has incorrect Rank 3.\n" + kFailed},
+       3110, outputLine(0, 2) + "Output[0] has incorrect Rank 3.\n" + kFailed},
       {"input of rank 0", [] { return resize({}, {}); }, 3110,
        kInput0 + "Input[0] has incorrect Rank 0.\n" + kFailed},
   });
@@ -115,7 +113,7 @@ TEST_F(ValidationTest, ResizeBilinearAndNearestNeighbor) {
     return unary(opType, t(1, {1, 8, 8, 3}), t(2, {1, 3, 5, 3}));
   };
   const std::string outputLines =
-      validatingOutput(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
+      outputLine(0, 2) + "Validating tensor 1 and 2 have the same Datatype.\n";
   expectCases({
       {"bilinear with antialias",
        [older] { return older("ResizeBilinear").scalarBool("antialias", true); }, 0, outputLines},
@@ -125,8 +123,7 @@ TEST_F(ValidationTest, ResizeBilinearAndNearestNeighbor) {
              .scalarBool("align_corners", true)
              .scalarBool("half_pixel_centers", true);
        },
-       3110,
-       validatingParam(1, "half_pixel_centers") + "Param[1] has incorrect Value 1.\n" + kFailed},
+       3110, paramLine(1, "half_pixel_centers") + "Param[1] has incorrect Value 1.\n" + kFailed},
       {"nearest neighbor with three params",
        [older] {
          return older("ResizeNearestNeighbor")
@@ -142,7 +139,7 @@ TEST_F(ValidationTest, ResizeBilinearAndNearestNeighbor) {
              .scalarBool("antialias", false);
        },
        3110,
-       validatingParam(0, "align_corners") +
+       paramLine(0, "align_corners") +
            "Found incorrect number of found Parameters. Found 1 expected 2.\n" + kFailed},
   });
 }
@@ -154,7 +151,7 @@ OpConfigBuilder random(const std::string& opType, std::vector<TensorBuilder> inp
 }
 
 TEST_F(ValidationTest, RandomOps) {
-  const std::string output = validatingOutput(0, 4);
+  const std::string output = outputLine(0, 4);
   const TensorBuilder dynamicOut = t(4, {5, 2, 3}).dynamic({1, 0, 0});
   const auto shape = [](std::vector<uint32_t> dims) {
     return t(1, {static_cast<uint32_t>(dims.size())}, kU32).data(dims);
@@ -178,14 +175,14 @@ TEST_F(ValidationTest, RandomOps) {
        },
        0, output},
       {"normal, scale 0", [normal] { return normal(0.0f); }, 3110,
-       validatingParam(0, "scale") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       paramLine(0, "scale") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"normal, scale -2.5", [normal] { return normal(-2.5f); }, 3110,
-       validatingParam(0, "scale") + "Param[0] has incorrect Value -2.\n" + kFailed},
+       paramLine(0, "scale") + "Param[0] has incorrect Value -2.\n" + kFailed},
       {"normal, scale NaN", [normal] { return normal(kNaN); }, 3110,
-       validatingParam(0, "scale") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       paramLine(0, "scale") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"uniform, low 2",
        [] { return random("RandomUniformLike", {}, t(4, {2})).scalarF32("low", 2); }, 3110,
-       validatingParam(0, "low") + "Param[0] has incorrect Value 2.\n" + kFailed},
+       paramLine(0, "low") + "Param[0] has incorrect Value 2.\n" + kFailed},
       {"uniform, low and high 2",
        [] {
          return random("RandomUniformLike", {}, t(4, {2})).scalarF32("low", 2).scalarF32("high", 2);
@@ -193,7 +190,7 @@ TEST_F(ValidationTest, RandomOps) {
        0, output},
       {"uniform, high NaN",
        [] { return random("RandomUniformLike", {}, t(4, {2})).scalarF32("high", kNaN); }, 3110,
-       validatingParam(0, "high") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       paramLine(0, "high") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"uniform, an unknown param",
        [] { return random("RandomUniformLike", {}, t(4, {2})).scalarF32("mean", 0); }, 3110,
        kParams + "Found incorrect number of found Parameters. Found 0 expected 1.\n" + kFailed},
@@ -256,9 +253,9 @@ std::vector<int32_t> zeroToFifteen() {
 }
 
 TEST_F(ValidationTest, RotaryEmbedding) {
-  const std::string passed = validatingOutput(0, 5) + sameShapeOnly(1, 5) +
+  const std::string passed = outputLine(0, 5) + sameShapeLines(1, 5) +
                              "Validating tensor 1 and 5 have the same Datatype.\n";
-  const std::string inputIds = validatingInput(3, 4);
+  const std::string inputIds = inputLine(3, 4);
   std::vector<int32_t> withNegative = zeroToFifteen();
   withNegative[3] = -1;
   std::vector<int32_t> withLargest = zeroToFifteen();
@@ -279,7 +276,7 @@ TEST_F(ValidationTest, RotaryEmbedding) {
          return rotary({1, 16, 32}).scalarU32("rotary_embedding_dim", 32);
        },
        3110,
-       validatingParam(0, "rotary_embedding_dim") +
+       paramLine(0, "rotary_embedding_dim") +
            "Invalid shape for in[1] without position_ids. Expected [1, 16, 16], got [1, 16, 32]" +
            kFailed},
       {"rotary dim 1",
@@ -287,14 +284,14 @@ TEST_F(ValidationTest, RotaryEmbedding) {
          return rotary({1, 16, 32}).scalarU32("rotary_embedding_dim", 1);
        },
        3110,
-       validatingParam(0, "rotary_embedding_dim") +
-           "rotary_embedding_dim must be greater than 1, got 1" + kFailed},
+       paramLine(0, "rotary_embedding_dim") + "rotary_embedding_dim must be greater than 1, got 1" +
+           kFailed},
       {"rotary dim 65",
        [] {
          return rotary({1, 16, 32}).scalarU32("rotary_embedding_dim", 65);
        },
        3110,
-       validatingParam(0, "rotary_embedding_dim") +
+       paramLine(0, "rotary_embedding_dim") +
            "rotary_embedding_dim (65) must not be larger than head_size (64)" + kFailed},
       {"position ids 0 to 15, caches [16, 32]",
        [] {
@@ -336,7 +333,7 @@ TEST_F(ValidationTest, RotaryEmbedding) {
        [] {
          return rotary({1, 16, 32}, positionIds(zeroToFifteen())).scalarBool("interleaved", true);
        },
-       3110, validatingParam(0, "interleaved") + "Param[0] has incorrect Rank 3.\n" + kFailed},
+       3110, paramLine(0, "interleaved") + "Param[0] has incorrect Rank 3.\n" + kFailed},
       {"position ids without data: any first cache dimension",
        [] {
          return rotary({7, 32}, t(4, {1, 16}, kI32));
@@ -365,7 +362,7 @@ TEST_F(ValidationTest, RotaryEmbedding) {
                    {t(5, {1, 8, 16, 64})});
        },
        3110,
-       kInput2 + sameShapeOnly(2, 3) +
+       kInput2 + sameShapeLines(2, 3) +
            "Tensor 2 and 3 have mismatching dimension at index 2. 32 != 31.\n" + kFailed},
   });
 }
@@ -378,7 +375,7 @@ TEST_F(ValidationTest, StftAndHadamardTransform) {
     return op("Stft", std::move(inputs), {t(3, std::move(out))}).scalarU32("frame_step", 160);
   };
   const std::string output =
-      validatingOutput(0, 3) + "Validating tensor 3 and 1 have the same Datatype.\n";
+      outputLine(0, 3) + "Validating tensor 3 and 1 have the same Datatype.\n";
   expectCases({
       {"frame length 256",
        [stft] {
@@ -404,13 +401,13 @@ TEST_F(ValidationTest, StftAndHadamardTransform) {
        [stft] {
          return stft({2, 1, 257, 2}).scalarU32("frame_length", 512);
        },
-       3110, validatingParam(1, "frame_length") + "Param[1] has incorrect Value 512.\n" + kFailed},
+       3110, paramLine(1, "frame_length") + "Param[1] has incorrect Value 512.\n" + kFailed},
       {"window 200 of frame length 256",
        [stft] {
          return stft({2, 1, 129, 2}, {200}).scalarU32("frame_length", 256);
        },
        3110,
-       validatingParam(1, "frame_length") +
+       paramLine(1, "frame_length") +
            "Invalid dimension in[1] window_size is not equal to frame_length. 200 != 256.\n" +
            kFailed},
       {"two frames expected",
@@ -422,7 +419,7 @@ TEST_F(ValidationTest, StftAndHadamardTransform) {
        [] {
          return op("Stft", {t(1, {2, 400, 1})}, {t(3, {2, 1, 201, 2})}).scalarU32("frame_step", 0);
        },
-       3110, validatingParam(0, "frame_step") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(0, "frame_step") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"a stereo signal",
        [] {
          return op("Stft", {t(1, {2, 400, 2})}, {t(3, {2, 1, 201, 2})}).scalarU32("frame_step", 1);
@@ -431,13 +428,13 @@ TEST_F(ValidationTest, StftAndHadamardTransform) {
   });
   expectCases({
       {"hadamard of rank 0", [] { return unary("HadamardTransform", t(1, {}), t(2, {})); }, 0,
-       validatingOutput(0, 2) + sameTypeAndShape(1, 2)},
+       outputLine(0, 2) + sameTypeAndShape(1, 2)},
       {"hadamard scale of float16",
        [] {
          Zil_ScalarValue_t value{};
          return unary("HadamardTransform", t(1, {4}), t(2, {4})).scalar("scale", kF16, value);
        },
-       3110, validatingParam(0, "scale") + "Param[0] has incorrect Datatype 0x216.\n" + kFailed},
+       3110, paramLine(0, "scale") + "Param[0] has incorrect Datatype 0x216.\n" + kFailed},
   });
 }
 

@@ -22,9 +22,9 @@ OpConfigBuilder tconv2d(std::vector<uint32_t> filter, std::vector<uint32_t> out,
 }
 
 const std::string kOutput2d =
-    validatingOutput(0, 4) + "Validating tensor 1 and 4 have the same Datatype.\n";
+    outputLine(0, 4) + "Validating tensor 1 and 4 have the same Datatype.\n";
 const std::string kOutput1d =
-    validatingOutput(0, 4) + "Validating tensor 4 and 1 have the same Datatype.\n";
+    outputLine(0, 4) + "Validating tensor 4 and 1 have the same Datatype.\n";
 
 TEST_F(ValidationTest, TransposeConv2d) {
   const std::vector<uint32_t> filter{3, 3, 4, 2};
@@ -71,7 +71,7 @@ TEST_F(ValidationTest, TransposeConv2d) {
        [filter] {
          return tconv2d(filter, {1, 9, 7, 2}).tensorParamU32("output_padding", {2}, {2, 0});
        },
-       3110, validatingParam(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
       {"output padding 1 adds a row",
        [filter] {
          return tconv2d(filter, {1, 8, 8, 2}, {1, 1, 0, 0})
@@ -84,7 +84,7 @@ TEST_F(ValidationTest, TransposeConv2d) {
          return tconv2d(filter, {1, 7, 7, 2}).tensorParamU32("output_padding", {3}, {0, 0, 0});
        },
        3110,
-       validatingParam(2, "output_padding") + "Output padding expected dimension 2 but was 3.\n" +
+       paramLine(2, "output_padding") + "Output padding expected dimension 2 but was 3.\n" +
            kFailed},
       {"group 2 with 6 channels out",
        [filter] {
@@ -102,19 +102,18 @@ TEST_F(ValidationTest, TransposeConv2d) {
        [filter] {
          return tconv2d(filter, {1, 7, 7, 2}).scalarU32("group", 3);
        },
-       3110,
-       validatingParam(2, "group") + "Channel in 4 is not divisible by groups 3.\n" + kFailed},
+       3110, paramLine(2, "group") + "Channel in 4 is not divisible by groups 3.\n" + kFailed},
       {"group 0",
        [filter] {
          return tconv2d(filter, {1, 7, 7, 2}).scalarU32("group", 0);
        },
-       3110, validatingParam(2, "group") + "Param[2] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(2, "group") + "Param[2] has incorrect Value 0.\n" + kFailed},
       {"dilation is unknown",
        [filter] {
          return tconv2d(filter, {1, 7, 7, 2}).tensorParamU32("dilation", {2}, {1, 1});
        },
        3110,
-       validatingParam(1, "pad_amount") +
+       paramLine(1, "pad_amount") +
            "Found incorrect number of found Parameters. Found 2 expected 3.\n" + kFailed},
       {"filter of other channels in",
        [] {
@@ -125,12 +124,12 @@ TEST_F(ValidationTest, TransposeConv2d) {
        [filter] {
          return tconv2d(filter, {1, 7, 7, 2}, {0, 0, 0, 0}, {0, 2});
        },
-       3110, validatingParam(0, "stride") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(0, "stride") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"stride of 3 values",
        [filter] {
          return tconv2d(filter, {1, 7, 7, 2}, {0, 0, 0, 0}, {2, 2, 2});
        },
-       3110, validatingParam(0, "stride") + "Stride expected dimension 2 but was 3.\n" + kFailed},
+       3110, paramLine(0, "stride") + "Stride expected dimension 2 but was 3.\n" + kFailed},
       {"pad amount [2, 3]",
        [filter] {
          return tconv("TransposeConv2d", {1, 3, 3, 4}, filter, {1, 7, 7, 2})
@@ -138,7 +137,7 @@ TEST_F(ValidationTest, TransposeConv2d) {
              .tensorParamU32("pad_amount", {2, 3}, {0, 0, 0, 0, 0, 0});
        },
        3110,
-       validatingParam(1, "pad_amount") +
+       paramLine(1, "pad_amount") +
            "Incorrect Pad Amount dimension at index 1. Expected 2 but got 3.\n" + kFailed},
       {"stride shorter than its dimensions",
        [filter] {
@@ -147,7 +146,7 @@ TEST_F(ValidationTest, TransposeConv2d) {
              .tensorParamU32("pad_amount", {2, 2}, {0, 0, 0, 0});
        },
        3110,
-       validatingParam(0, "stride") + "Tensor 0 has 4 bytes of data but its dimensions need 8.\n" +
+       paramLine(0, "stride") + "Tensor 0 has 4 bytes of data but its dimensions need 8.\n" +
            kFailed},
   });
 }
@@ -196,7 +195,7 @@ TEST_F(ValidationTest, TransposeConv1d) {
        [tconv1d] {
          return tconv1d({3, 4, 2}, {1, 13, 2}).scalarU32("output_padding", 2);
        },
-       3110, validatingParam(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
       {"output padding 1",
        [tconv1d] {
          return tconv1d({3, 4, 2}, {1, 12, 2}).scalarU32("output_padding", 1);
@@ -218,7 +217,7 @@ TEST_F(ValidationTest, TransposeConv1d) {
              .scalarU32("stride", 0)
              .tensorParamU32("pad_amount", {2}, {0, 0});
        },
-       3110, validatingParam(0, "stride") + "Param[0] has incorrect Value 0.\n" + kFailed},
+       3110, paramLine(0, "stride") + "Param[0] has incorrect Value 0.\n" + kFailed},
       {"pad amount of 3 values",
        [] {
          return tconv("TransposeConv1d", {1, 5, 4}, {3, 4, 2}, {1, 11, 2})
@@ -226,7 +225,7 @@ TEST_F(ValidationTest, TransposeConv1d) {
              .tensorParamU32("pad_amount", {3}, {0, 0, 0});
        },
        3110,
-       validatingParam(1, "pad_amount") +
+       paramLine(1, "pad_amount") +
            "Incorrect Pad Amount dimension at index 0. Expected 2 but got 3.\n" + kFailed},
   });
 }
@@ -289,13 +288,12 @@ TEST_F(ValidationTest, TransposeConv3d) {
          return tconv3d(in, filter, {1, 3, 9, 7, 2})
              .tensorParamU32("output_padding", {3}, {0, 2, 0});
        },
-       3110, validatingParam(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
+       3110, paramLine(2, "output_padding") + "Param[2] has incorrect Value 2.\n" + kFailed},
       {"dilation of 2 values",
        [=] {
          return tconv3d(in, filter, {1, 3, 7, 7, 2}).tensorParamU32("dilation", {2}, {1, 1});
        },
-       3110,
-       validatingParam(2, "dilation") + "Dilation expected dimension 3 but was 2.\n" + kFailed},
+       3110, paramLine(2, "dilation") + "Dilation expected dimension 3 but was 2.\n" + kFailed},
       {"pad amount of 2 rows",
        [=] {
          return tconv("TransposeConv3d", in, filter, {1, 3, 7, 7, 2})
@@ -303,7 +301,7 @@ TEST_F(ValidationTest, TransposeConv3d) {
              .tensorParamU32("pad_amount", {2, 2}, {0, 0, 0, 0});
        },
        3110,
-       validatingParam(1, "pad_amount") +
+       paramLine(1, "pad_amount") +
            "Incorrect Pad Amount dimension at index 0. Expected 3 but got 2.\n" + kFailed},
   });
 }

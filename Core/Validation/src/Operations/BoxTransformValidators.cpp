@@ -12,10 +12,6 @@ namespace {
 
 using Section = ValidationSection;
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // AxisAlignedBboxTransform.
 constexpr char kAabtInput0Width[] =
     "Input[0] has incorrect dimension at idx 1. Expected 4 but got %u";
@@ -61,7 +57,7 @@ void checkPermutationIndices(ValidatorSteps& v, uint32_t batch) {
   const Zil_Tensor_t* indices = v.tensor();
   if (!v || getTensorRawData(indices) == nullptr) return;
   const uint32_t count = indices->clientBuf.dataSize / getTensorElementSize(indices);
-  v.check(count == dimOf(indices, 0), kPermutationIndexCount, dimOf(indices, 0), count);
+  v.check(count == tensorDim(indices, 0), kPermutationIndexCount, tensorDim(indices, 0), count);
   if (!v || count == 0) return;
   const std::vector<uint32_t> values = v.values<uint32_t>().toVector();
   std::vector<uint32_t> order(values.size());
@@ -85,15 +81,15 @@ ValidationStatus validateAxisAlignedBboxTransformOpConfig(const Zil_OpConfig_t* 
   v.opType(zil_op_type::AxisAlignedBboxTransform);
   v.section(Section::Input).count(4);
   v.mandatory(0).rank(2);
-  const uint32_t rois = dimOf(v.in(0), 0);
-  v.check(dimOf(v.in(0), 1) == 4, kAabtInput0Width, dimOf(v.in(0), 1));
+  const uint32_t rois = tensorDim(v.in(0), 0);
+  v.check(tensorDim(v.in(0), 1) == 4, kAabtInput0Width, tensorDim(v.in(0), 1));
   v.mandatory(1).rank(2);
-  v.check(dimOf(v.in(1), 0) == rois, kAabtInput1Rows, rois, dimOf(v.in(1), 0));
+  v.check(tensorDim(v.in(1), 0) == rois, kAabtInput1Rows, rois, tensorDim(v.in(1), 0));
   v.mandatory(2).rank(1).dataType({ZIL_DATATYPE_INT_32});
-  v.check(dimOf(v.in(2), 0) == rois, kAabtInput2Rows, rois, dimOf(v.in(2), 0));
+  v.check(tensorDim(v.in(2), 0) == rois, kAabtInput2Rows, rois, tensorDim(v.in(2), 0));
   v.mandatory(3).rank(2);
-  v.check(dimOf(v.in(3), 1) == 2, kAabtInput3Width, dimOf(v.in(3), 1));
-  const uint32_t batches = dimOf(v.in(3), 0);
+  v.check(tensorDim(v.in(3), 1) == 2, kAabtInput3Width, tensorDim(v.in(3), 1));
+  const uint32_t batches = tensorDim(v.in(3), 0);
 
   v.section(Section::Param).countBetween(0, 1);
   if (v.optionalParam("weights")
@@ -101,7 +97,7 @@ ValidationStatus validateAxisAlignedBboxTransformOpConfig(const Zil_OpConfig_t* 
           .dataType({ZIL_DATATYPE_FLOAT_32})
           .rank(1)
           .present()) {
-    v.check(dimOf(v.tensor(), 0) == 4, kAabtWeights, dimOf(v.tensor(), 0));
+    v.check(tensorDim(v.tensor(), 0) == 4, kAabtWeights, tensorDim(v.tensor(), 0));
   }
   v.foundParams();
 
@@ -109,7 +105,7 @@ ValidationStatus validateAxisAlignedBboxTransformOpConfig(const Zil_OpConfig_t* 
   v.mandatory(0).rank(2);
   v.sameDataType(v.out(0), v.in(0)).sameShape(v.out(0), v.in(1));
   if (v.optional(1).rank(1).dataType({ZIL_DATATYPE_INT_32}).present()) {
-    v.check(dimOf(v.out(1), 0) == batches, kAabtOutput1, batches, dimOf(v.out(1), 0));
+    v.check(tensorDim(v.out(1), 0) == batches, kAabtOutput1, batches, tensorDim(v.out(1), 0));
   }
   return v.result();
 }
@@ -119,33 +115,33 @@ ValidationStatus validateBboxTransformOpConfig(const Zil_OpConfig_t* opConfig) {
   v.opType(zil_op_type::BboxTransform);
   v.section(Section::Input).countBetween(3, 4);
   v.mandatory(0).rank(2);
-  v.check(dimOf(v.in(0), 1) == 5, kBboxInput0Width, dimOf(v.in(0), 1));
-  const uint32_t rois = dimOf(v.in(0), 0);
+  v.check(tensorDim(v.in(0), 1) == 5, kBboxInput0Width, tensorDim(v.in(0), 1));
+  const uint32_t rois = tensorDim(v.in(0), 0);
   v.mandatory(1).rank(2);
-  v.check(dimOf(v.in(1), 0) == rois, kBboxInput1Rows, rois, dimOf(v.in(1), 0));
+  v.check(tensorDim(v.in(1), 0) == rois, kBboxInput1Rows, rois, tensorDim(v.in(1), 0));
   v.mandatory(2).rank(2);
-  v.check(dimOf(v.in(2), 1) == 3, kBboxInput2Width, dimOf(v.in(2), 1));
-  const uint32_t batches = dimOf(v.in(2), 0);
+  v.check(tensorDim(v.in(2), 1) == 3, kBboxInput2Width, tensorDim(v.in(2), 1));
+  const uint32_t batches = tensorDim(v.in(2), 0);
   if (v.optional(3).rank(1).dataType({ZIL_DATATYPE_INT_32}).present()) {
-    v.check(dimOf(v.in(3), 0) == rois, kBboxInput3Rows, rois, dimOf(v.in(3), 0));
+    v.check(tensorDim(v.in(3), 0) == rois, kBboxInput3Rows, rois, tensorDim(v.in(3), 0));
   }
 
   v.section(Section::Output).count(2);
   v.mandatory(0).rank(2);
   v.sameDataType(v.in(0), v.out(0)).sameShape(v.in(1), v.out(0));
   v.mandatory(1).rank(1);
-  v.check(dimOf(v.out(1), 0) == batches, kBboxOutput1, batches, dimOf(v.out(1), 0));
+  v.check(tensorDim(v.out(1), 0) == batches, kBboxOutput1, batches, tensorDim(v.out(1), 0));
 
   v.section(Section::Param).countBetween(1, 4);
   v.mandatoryParam("weights").tensorParam().dataType({ZIL_DATATYPE_FLOAT_32}).rank(1);
-  v.check(dimOf(v.tensor(), 0) == 4, kBboxWeights, dimOf(v.tensor(), 0));
+  v.check(tensorDim(v.tensor(), 0) == 4, kBboxWeights, tensorDim(v.tensor(), 0));
   v.optionalParam("apply_scale").scalar(ZIL_DATATYPE_BOOL_8);
   if (v.optionalParam("angle_bounds")
           .tensorParam()
           .dataType({ZIL_DATATYPE_INT_32})
           .rank(1)
           .present()) {
-    v.check(dimOf(v.tensor(), 0) == 2, kBboxAngleBounds, dimOf(v.tensor(), 0));
+    v.check(tensorDim(v.tensor(), 0) == 2, kBboxAngleBounds, tensorDim(v.tensor(), 0));
   }
   v.optionalParam("angle_clip_threshold").scalar(ZIL_DATATYPE_FLOAT_32);
   v.foundParams();
@@ -157,9 +153,9 @@ ValidationStatus validateBatchPermutationOpConfig(const Zil_OpConfig_t* opConfig
   v.opType(zil_op_type::BatchPermutation);
   v.section(Section::Input).count(2);
   v.mandatory(0).rankNonZero();
-  const uint32_t batch = dimOf(v.in(0), 0);
+  const uint32_t batch = tensorDim(v.in(0), 0);
   v.mandatory(1).rank(1).dataType({ZIL_DATATYPE_INT_32, ZIL_DATATYPE_UINT_32});
-  const uint32_t selected = dimOf(v.in(1), 0);
+  const uint32_t selected = tensorDim(v.in(1), 0);
   v.check(selected <= batch, kPermutationTooMany, selected, batch);
   checkPermutationIndices(v, batch);
 
@@ -170,10 +166,10 @@ ValidationStatus validateBatchPermutationOpConfig(const Zil_OpConfig_t* opConfig
   const Zil_Tensor_t* out = v.out(0);
   for (uint32_t i = 0; v && i < ValidatorSteps::rankOf(out); ++i) {
     if (i == 0) {
-      v.check(dimOf(out, 0) == selected, kPermutationOutputBatch, selected, dimOf(out, 0));
+      v.check(tensorDim(out, 0) == selected, kPermutationOutputBatch, selected, tensorDim(out, 0));
     } else {
-      v.check(dimOf(out, i) == dimOf(v.in(0), i), kPermutationOutputDim, static_cast<int>(i),
-              dimOf(v.in(0), i), dimOf(out, i));
+      v.check(tensorDim(out, i) == tensorDim(v.in(0), i), kPermutationOutputDim,
+              static_cast<int>(i), tensorDim(v.in(0), i), tensorDim(out, i));
     }
   }
   return v.result();

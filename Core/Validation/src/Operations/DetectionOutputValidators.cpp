@@ -7,10 +7,6 @@ namespace {
 
 using Section = ValidationSection;
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // DetectionOutput.
 constexpr char kBatch[] = "Batch is not the same between in[0] and %s. %u != %u.\n";
 constexpr char kBoxesWidth[] = "in[1] final dimension was %u but expected 4.\n";
@@ -30,7 +26,7 @@ constexpr char kPointWidth[] = "Out[1] does not have dimension 2 at index 2. Got
 
 // dims[0] of the tensor named `name` must be the batch.
 void sameBatch(ValidatorSteps& v, const Zil_Tensor_t* tensor, const char* name, uint32_t batch) {
-  v.check(dimOf(tensor, 0) == batch, kBatch, name, batch, dimOf(tensor, 0));
+  v.check(tensorDim(tensor, 0) == batch, kBatch, name, batch, tensorDim(tensor, 0));
 }
 
 }  // namespace
@@ -40,20 +36,21 @@ ValidationStatus validateDetectionOutputOpConfig(const Zil_OpConfig_t* opConfig)
   v.opType(zil_op_type::DetectionOutput);
   v.section(Section::Input).count(3);
   v.mandatory(0).rank(3);
-  const uint32_t batch = dimOf(v.in(0), 0);
-  const uint32_t anchors = dimOf(v.in(0), 1);
-  const uint32_t classes = dimOf(v.in(0), 2);
+  const uint32_t batch = tensorDim(v.in(0), 0);
+  const uint32_t anchors = tensorDim(v.in(0), 1);
+  const uint32_t classes = tensorDim(v.in(0), 2);
   v.mandatory(1).rank(3);
   sameBatch(v, v.in(1), "in[1]", batch);
-  v.check(dimOf(v.in(1), 2) == 4, kBoxesWidth, dimOf(v.in(1), 2));
-  const uint32_t boxes = dimOf(v.in(1), 1);
+  v.check(tensorDim(v.in(1), 2) == 4, kBoxesWidth, tensorDim(v.in(1), 2));
+  const uint32_t boxes = tensorDim(v.in(1), 1);
   v.mandatory(2).rank(2);
-  v.check(dimOf(v.in(2), 0) == anchors * batch, kAnchorCount, anchors * batch, dimOf(v.in(2), 0));
-  v.check(dimOf(v.in(2), 1) == 4, kAnchorWidth, dimOf(v.in(2), 1));
+  v.check(tensorDim(v.in(2), 0) == anchors * batch, kAnchorCount, anchors * batch,
+          tensorDim(v.in(2), 0));
+  v.check(tensorDim(v.in(2), 1) == 4, kAnchorWidth, tensorDim(v.in(2), 1));
 
   v.section(Section::Param).countBetween(3, 10);
   v.mandatoryParam("delta_scaling_factors").tensorParam().dataType({ZIL_DATATYPE_FLOAT_32}).rank(1);
-  v.check(dimOf(v.tensor(), 0) == 4, kDeltaFactors, dimOf(v.tensor(), 0));
+  v.check(tensorDim(v.tensor(), 0) == 4, kDeltaFactors, tensorDim(v.tensor(), 0));
   v.mandatoryParam("confidence_threshold").scalar(ZIL_DATATYPE_FLOAT_32);
   v.mandatoryParam("iou_threshold").scalar(ZIL_DATATYPE_FLOAT_32);
   if (v.optionalParam("nms_type").scalar(ZIL_DATATYPE_UINT_32).present()) {
@@ -73,14 +70,16 @@ ValidationStatus validateDetectionOutputOpConfig(const Zil_OpConfig_t* opConfig)
   v.section(Section::Output).count(4);
   v.mandatory(0).rank(2).sameDataType(v.in(0), v.out(0));
   sameBatch(v, v.out(0), "out[0]", batch);
-  const uint32_t detections = dimOf(v.out(0), 1);
+  const uint32_t detections = tensorDim(v.out(0), 1);
   v.mandatory(1).rank(3).dataType({ZIL_DATATYPE_FLOAT_32});
   sameBatch(v, v.out(1), "out[1]", batch);
-  v.check(dimOf(v.out(1), 1) == detections, kDetections, "out[1]", detections, dimOf(v.out(1), 1));
-  v.check(dimOf(v.out(1), 2) == 4, kDetectedBoxWidth, dimOf(v.out(1), 2));
+  v.check(tensorDim(v.out(1), 1) == detections, kDetections, "out[1]", detections,
+          tensorDim(v.out(1), 1));
+  v.check(tensorDim(v.out(1), 2) == 4, kDetectedBoxWidth, tensorDim(v.out(1), 2));
   v.mandatory(2).rank(2).dataType({ZIL_DATATYPE_INT_32});
   sameBatch(v, v.out(2), "out[2]", batch);
-  v.check(dimOf(v.out(2), 1) == detections, kDetections, "out[2]", detections, dimOf(v.out(2), 1));
+  v.check(tensorDim(v.out(2), 1) == detections, kDetections, "out[2]", detections,
+          tensorDim(v.out(2), 1));
   v.mandatory(3).rank(1).dataType({ZIL_DATATYPE_UINT_32});
   sameBatch(v, v.out(3), "out[3]", batch);
   return v.result();
@@ -91,22 +90,24 @@ ValidationStatus validateHeatMapMaxKeyPointOpConfig(const Zil_OpConfig_t* opConf
   v.opType(zil_op_type::HeatMapMaxKeyPoint);
   v.section(Section::Input).count(2);
   v.mandatory(0).rank(4);
-  const uint32_t boxes = dimOf(v.in(0), 0);
-  const uint32_t keyPoints = dimOf(v.in(0), 3);
+  const uint32_t boxes = tensorDim(v.in(0), 0);
+  const uint32_t keyPoints = tensorDim(v.in(0), 3);
   v.mandatory(1).rank(2);
-  v.check(dimOf(v.in(1), 0) == boxes, kKeyPointBoxes, "in[1]", boxes, dimOf(v.in(1), 0));
-  v.check(dimOf(v.in(1), 1) == 4, kBoxWidth, dimOf(v.in(1), 1));
+  v.check(tensorDim(v.in(1), 0) == boxes, kKeyPointBoxes, "in[1]", boxes, tensorDim(v.in(1), 0));
+  v.check(tensorDim(v.in(1), 1) == 4, kBoxWidth, tensorDim(v.in(1), 1));
 
   v.section(Section::Param).count(0);
 
   v.section(Section::Output).count(2);
   v.mandatory(0).rank(2).sameDataType(v.in(0), v.out(0));
-  v.check(dimOf(v.out(0), 0) == boxes, kKeyPointBoxes, "out[0]", boxes, dimOf(v.out(0), 0));
-  v.check(dimOf(v.out(0), 1) == keyPoints, kKeyPointCount, "out[0]", keyPoints, dimOf(v.out(0), 1));
+  v.check(tensorDim(v.out(0), 0) == boxes, kKeyPointBoxes, "out[0]", boxes, tensorDim(v.out(0), 0));
+  v.check(tensorDim(v.out(0), 1) == keyPoints, kKeyPointCount, "out[0]", keyPoints,
+          tensorDim(v.out(0), 1));
   v.mandatory(1).rank(3);
-  v.check(dimOf(v.out(1), 0) == boxes, kKeyPointBoxes, "out[1]", boxes, dimOf(v.out(1), 0));
-  v.check(dimOf(v.out(1), 1) == keyPoints, kKeyPointCount, "out[1]", keyPoints, dimOf(v.out(1), 1));
-  v.check(dimOf(v.out(1), 2) == 2, kPointWidth, dimOf(v.out(1), 2));
+  v.check(tensorDim(v.out(1), 0) == boxes, kKeyPointBoxes, "out[1]", boxes, tensorDim(v.out(1), 0));
+  v.check(tensorDim(v.out(1), 1) == keyPoints, kKeyPointCount, "out[1]", keyPoints,
+          tensorDim(v.out(1), 1));
+  v.check(tensorDim(v.out(1), 2) == 2, kPointWidth, tensorDim(v.out(1), 2));
   v.sameDataType(v.in(1), v.out(1));
   return v.result();
 }

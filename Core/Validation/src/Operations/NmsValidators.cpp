@@ -12,10 +12,6 @@ namespace {
 
 using Section = ValidationSection;
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // The comparison functions report through the context themselves; a failure only stops `v`.
 void fold(ValidatorSteps& v, ValidationStatus status) {
   if (status != kValidationSuccess) v.reject();
@@ -76,8 +72,8 @@ bool inUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }  // NaN
 // An INT_32 output of rank 1 (the current tensor) whose dims[0] must be `expected`.
 void indexOutput(ValidatorSteps& v, uint32_t position, uint32_t expected, const char* message) {
   v.rank(1).dataType({ZIL_DATATYPE_INT_32});
-  v.check(dimOf(v.out(position), 0) == expected, message, position, expected,
-          dimOf(v.out(position), 0));
+  v.check(tensorDim(v.out(position), 0) == expected, message, position, expected,
+          tensorDim(v.out(position), 0));
 }
 
 }  // namespace
@@ -86,9 +82,9 @@ ValidationStatus checkLeadingDimensions(uint32_t first, uint32_t second, const Z
                                         const char* name, bool both) {
   const uint32_t expected[2] = {first, second};
   for (uint32_t i = 0; i < (both ? 2u : 1u); ++i) {
-    if (dimOf(tensor, i) != expected[i]) {
+    if (tensorDim(tensor, i) != expected[i]) {
       logValidationMessage(kValidationLevelError, kLeadingDimension, name, i, expected[i],
-                           dimOf(tensor, i));
+                           tensorDim(tensor, i));
       return kValidationInvalidOpConfig;
     }
   }
@@ -97,12 +93,12 @@ ValidationStatus checkLeadingDimensions(uint32_t first, uint32_t second, const Z
 
 ValidationStatus checkBatchAndBoxCount(uint32_t batch, uint32_t boxes, const Zil_Tensor_t* tensor,
                                        bool withBoxes) {
-  if (dimOf(tensor, 0) != batch) {
-    logValidationMessage(kValidationLevelError, kBatchMismatch, batch, dimOf(tensor, 0));
+  if (tensorDim(tensor, 0) != batch) {
+    logValidationMessage(kValidationLevelError, kBatchMismatch, batch, tensorDim(tensor, 0));
     return kValidationInvalidOpConfig;
   }
-  if (withBoxes && dimOf(tensor, 1) != boxes) {
-    logValidationMessage(kValidationLevelError, kBoxesMismatch, boxes, dimOf(tensor, 1));
+  if (withBoxes && tensorDim(tensor, 1) != boxes) {
+    logValidationMessage(kValidationLevelError, kBoxesMismatch, boxes, tensorDim(tensor, 1));
     return kValidationInvalidOpConfig;
   }
   return kValidationSuccess;
@@ -113,22 +109,23 @@ ValidationStatus validateBoxWithNmsLimitOpConfig(const Zil_OpConfig_t* opConfig)
   v.opType(zil_op_type::BoxWithNmsLimit);
   v.section(Section::Input).countBetween(3, 4);
   v.mandatory(0).rank(2);
-  const uint32_t rois = dimOf(v.in(0), 0);
+  const uint32_t rois = tensorDim(v.in(0), 0);
   v.mandatory(1).rank(2);
-  const uint32_t classes = dimOf(v.in(1), 1);
-  v.check(rois == dimOf(v.in(1), 0), kRoisMismatch01, rois, dimOf(v.in(1), 0));
-  v.check(dimOf(v.in(0), 1) == 4 * classes, kClassesMismatch, dimOf(v.in(0), 1) / 4, classes);
+  const uint32_t classes = tensorDim(v.in(1), 1);
+  v.check(rois == tensorDim(v.in(1), 0), kRoisMismatch01, rois, tensorDim(v.in(1), 0));
+  v.check(tensorDim(v.in(0), 1) == 4 * classes, kClassesMismatch, tensorDim(v.in(0), 1) / 4,
+          classes);
   v.mandatory(2).rank(1).dataType({ZIL_DATATYPE_INT_32});
-  v.check(dimOf(v.in(2), 0) == rois, kRoisMismatch02, rois, dimOf(v.in(2), 0));
+  v.check(tensorDim(v.in(2), 0) == rois, kRoisMismatch02, rois, tensorDim(v.in(2), 0));
   v.optional(3).rank(1).dataType({ZIL_DATATYPE_INT_32});
   const Zil_Tensor_t* batchSplits = ValidatorSteps::isPresent(v.in(3)) ? v.in(3) : nullptr;
 
   v.section(Section::Output).countBetween(4, 7);
   v.mandatory(0).rank(2).sameDataType(v.out(0), v.in(0));
-  v.check(dimOf(v.out(0), 1) == 4, kOutput0Width, dimOf(v.out(0), 1));
-  const uint32_t kept = dimOf(v.out(0), 0);
+  v.check(tensorDim(v.out(0), 1) == 4, kOutput0Width, tensorDim(v.out(0), 1));
+  const uint32_t kept = tensorDim(v.out(0), 0);
   v.mandatory(1).rank(1);
-  v.check(dimOf(v.out(1), 0) == kept, kOutputRois, 1u, kept, dimOf(v.out(1), 0));
+  v.check(tensorDim(v.out(1), 0) == kept, kOutputRois, 1u, kept, tensorDim(v.out(1), 0));
   v.sameDataType(v.out(1), v.in(1));
   v.mandatory(2);
   indexOutput(v, 2, kept, kOutputRois);
@@ -137,12 +134,12 @@ ValidationStatus validateBoxWithNmsLimitOpConfig(const Zil_OpConfig_t* opConfig)
   if (v.optional(4).rank(1).dataType({ZIL_DATATYPE_INT_32}).present()) {
     // The batch of each box exists only with the batch of each input box (in[3]).
     v.check(batchSplits != nullptr, kOutput4WithoutInput3);
-    v.check(dimOf(v.out(4), 0) == dimOf(batchSplits, 0), kOutput4Batch, dimOf(batchSplits, 0),
-            dimOf(v.out(4), 0));
+    v.check(tensorDim(v.out(4), 0) == tensorDim(batchSplits, 0), kOutput4Batch,
+            tensorDim(batchSplits, 0), tensorDim(v.out(4), 0));
   }
   if (v.optional(5).present()) indexOutput(v, 5, kept, kOutputRois);
   if (v.optional(6).rank(1).dataType({ZIL_DATATYPE_INT_32}).present()) {
-    v.check(dimOf(v.out(6), 0) == classes, kOutput6Classes, classes, dimOf(v.out(6), 0));
+    v.check(tensorDim(v.out(6), 0) == classes, kOutput6Classes, classes, tensorDim(v.out(6), 0));
   }
 
   v.section(Section::Param).countBetween(4, 6);
@@ -162,13 +159,13 @@ ValidationStatus validateCombinedNmsOpConfig(const Zil_OpConfig_t* opConfig) {
   v.opType(zil_op_type::CombinedNms);
   v.section(Section::Input).count(2);
   v.mandatory(0).rank(4);
-  v.check(dimOf(v.in(0), 3) == 4, kCombinedInput0Width, 4u, dimOf(v.in(0), 3));
-  const uint32_t batch = dimOf(v.in(0), 0);
-  const uint32_t boxes = dimOf(v.in(0), 1);
+  v.check(tensorDim(v.in(0), 3) == 4, kCombinedInput0Width, 4u, tensorDim(v.in(0), 3));
+  const uint32_t batch = tensorDim(v.in(0), 0);
+  const uint32_t boxes = tensorDim(v.in(0), 1);
   v.mandatory(1).rank(3);
   if (v) fold(v, checkLeadingDimensions(batch, boxes, v.in(1), "Input[1]", true));
-  const uint32_t classes = dimOf(v.in(1), 2);
-  const uint32_t boxClasses = dimOf(v.in(0), 2);
+  const uint32_t classes = tensorDim(v.in(1), 2);
+  const uint32_t boxClasses = tensorDim(v.in(0), 2);
   v.check(boxClasses == 1 || boxClasses == classes, kCombinedInput0Classes, classes, boxClasses);
 
   v.section(Section::Param).countBetween(3, 6);
@@ -188,16 +185,16 @@ ValidationStatus validateCombinedNmsOpConfig(const Zil_OpConfig_t* opConfig) {
   const bool firstOnly = false;
   v.mandatory(0).rank(3);
   if (v) fold(v, checkLeadingDimensions(batch, boxes, v.out(0), "Output[0]", firstOnly));
-  v.check(dimOf(v.out(0), 1) == detections, kCombinedOutputBoxes, 0u, detections,
-          dimOf(v.out(0), 1));
-  v.check(dimOf(v.out(0), 2) == 4, kCombinedOutput0Width, dimOf(v.out(0), 2));
+  v.check(tensorDim(v.out(0), 1) == detections, kCombinedOutputBoxes, 0u, detections,
+          tensorDim(v.out(0), 1));
+  v.check(tensorDim(v.out(0), 2) == 4, kCombinedOutput0Width, tensorDim(v.out(0), 2));
   v.sameDataType(v.in(0), v.out(0));
   const char* names[] = {"Output[0]", "Output[1]", "Output[2]", "Output[3]"};
   for (uint32_t i = 1; i <= 2; ++i) {
     v.mandatory(i).rank(2);
     if (v) fold(v, checkLeadingDimensions(batch, boxes, v.out(i), names[i], firstOnly));
-    v.check(dimOf(v.out(i), 1) == detections, kCombinedOutputBoxes, i, detections,
-            dimOf(v.out(i), 1));
+    v.check(tensorDim(v.out(i), 1) == detections, kCombinedOutputBoxes, i, detections,
+            tensorDim(v.out(i), 1));
     if (i == 1) v.sameDataType(v.in(1), v.out(1));
   }
   v.mandatory(3).rank(1);
@@ -211,9 +208,9 @@ ValidationStatus validateMultiClassNmsOpConfig(const Zil_OpConfig_t* opConfig) {
   v.opType(zil_op_type::MultiClassNms);
   v.section(Section::Input).countBetween(2, UINT32_MAX);
   v.mandatory(0).rank(3);
-  v.check(dimOf(v.in(0), 2) == 4, kMultiInput0Width, dimOf(v.in(0), 2));
-  const uint32_t batch = dimOf(v.in(0), 0);
-  const uint32_t boxes = dimOf(v.in(0), 1);
+  v.check(tensorDim(v.in(0), 2) == 4, kMultiInput0Width, tensorDim(v.in(0), 2));
+  const uint32_t batch = tensorDim(v.in(0), 0);
+  const uint32_t boxes = tensorDim(v.in(0), 1);
   v.mandatory(1).rank(3);
   if (v) fold(v, checkBatchAndBoxCount(batch, boxes, v.in(1), true));
   for (uint32_t i = 2; v && i < v.numInputs(); ++i) {
@@ -230,11 +227,11 @@ ValidationStatus validateMultiClassNmsOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Output).countBetween(4, UINT32_MAX);
   v.mandatory(0).rank(3);
   if (v) fold(v, checkBatchAndBoxCount(batch, boxes, v.out(0), false));
-  v.check(dimOf(v.out(0), 2) == 4, kMultiOutput0Width, dimOf(v.out(0), 2));
-  const uint32_t kept = dimOf(v.out(0), 1);
+  v.check(tensorDim(v.out(0), 2) == 4, kMultiOutput0Width, tensorDim(v.out(0), 2));
+  const uint32_t kept = tensorDim(v.out(0), 1);
   v.mandatory(1).rank(2).sameDataType(v.in(1), v.out(1));
   if (v) fold(v, checkBatchAndBoxCount(batch, boxes, v.out(1), false));
-  v.check(dimOf(v.out(1), 1) == kept, kMultiOutput1Boxes, kept, dimOf(v.out(1), 1));
+  v.check(tensorDim(v.out(1), 1) == kept, kMultiOutput1Boxes, kept, tensorDim(v.out(1), 1));
   v.mandatory(2).rank(2).dataType({ZIL_DATATYPE_INT_32}).sameShape(v.out(1), v.out(2));
   v.mandatory(3).rank(1).dataType({ZIL_DATATYPE_UINT_32});
   if (v) fold(v, checkBatchAndBoxCount(batch, boxes, v.out(3), false));
@@ -250,7 +247,7 @@ ValidationStatus validateMultiClassNmsOpConfig(const Zil_OpConfig_t* opConfig) {
     v.sameDataType(v.in(i - 2), v.out(i)).rankNonZero();
     if (v) fold(v, checkBatchAndBoxCount(batch, boxes, v.out(i), false));
     if (v && v.out(i)->rank >= 2) {
-      v.check(dimOf(v.out(i), 1) == kept, kMultiFeatureBoxes, i, kept, dimOf(v.out(i), 1));
+      v.check(tensorDim(v.out(i), 1) == kept, kMultiFeatureBoxes, i, kept, tensorDim(v.out(i), 1));
     }
   }
   v.check(outputs == inputs + 2, kMultiCounts, outputs - 3, inputs - 1);
@@ -262,13 +259,13 @@ ValidationStatus validateNonMaxSuppressionOpConfig(const Zil_OpConfig_t* opConfi
   v.opType(zil_op_type::NonMaxSuppression);
   v.section(Section::Input).count(2);
   v.mandatory(0).rank(3);
-  v.check(dimOf(v.in(0), 2) == 4, kNmsInput0Width, dimOf(v.in(0), 2));
-  const uint32_t batch = dimOf(v.in(0), 0);
-  const uint32_t boxes = dimOf(v.in(0), 1);
+  v.check(tensorDim(v.in(0), 2) == 4, kNmsInput0Width, tensorDim(v.in(0), 2));
+  const uint32_t batch = tensorDim(v.in(0), 0);
+  const uint32_t boxes = tensorDim(v.in(0), 1);
   v.mandatory(1).rank(3);
-  v.check(dimOf(v.in(1), 0) == batch, kNmsInput1Dim, 0u, batch, dimOf(v.in(1), 0));
-  v.check(dimOf(v.in(1), 2) == boxes, kNmsInput1Dim, 2u, boxes, dimOf(v.in(1), 2));
-  const uint32_t classes = dimOf(v.in(1), 1);
+  v.check(tensorDim(v.in(1), 0) == batch, kNmsInput1Dim, 0u, batch, tensorDim(v.in(1), 0));
+  v.check(tensorDim(v.in(1), 2) == boxes, kNmsInput1Dim, 2u, boxes, tensorDim(v.in(1), 2));
+  const uint32_t classes = tensorDim(v.in(1), 1);
 
   v.section(Section::Param).countBetween(1, 4);
   const float iou = v.mandatoryParam("iou_threshold").scalar(ZIL_DATATYPE_FLOAT_32).f32();
@@ -276,7 +273,7 @@ ValidationStatus validateNonMaxSuppressionOpConfig(const Zil_OpConfig_t* opConfi
   v.optionalParam("score_threshold").scalar(ZIL_DATATYPE_FLOAT_32);
   uint32_t selected = 0;
   if (v.optionalParam("max_boxes_selected").scalar(ZIL_DATATYPE_UINT_32).present()) {
-    selected = std::min(v.u32(), dimOf(v.in(1), 2));
+    selected = std::min(v.u32(), tensorDim(v.in(1), 2));
   }
   if (v.optionalParam("center_point_box").scalar(ZIL_DATATYPE_UINT_32).present()) {
     v.value(v.u32() <= 1, static_cast<int32_t>(v.u32()));
@@ -286,10 +283,10 @@ ValidationStatus validateNonMaxSuppressionOpConfig(const Zil_OpConfig_t* opConfi
   v.section(Section::Output).countBetween(1, 2);
   v.mandatory(0).rank(2).dataType({ZIL_DATATYPE_INT_32});
   const uint32_t rows = selected * batch * classes;
-  v.check(dimOf(v.out(0), 0) == rows, kNmsOutput0Rows, rows, dimOf(v.out(0), 0));
-  v.check(dimOf(v.out(0), 1) == 3, kNmsOutput0Width, dimOf(v.out(0), 1));
+  v.check(tensorDim(v.out(0), 0) == rows, kNmsOutput0Rows, rows, tensorDim(v.out(0), 0));
+  v.check(tensorDim(v.out(0), 1) == 3, kNmsOutput0Width, tensorDim(v.out(0), 1));
   if (v.optional(1).rank(1).dataType({ZIL_DATATYPE_UINT_32}).present()) {
-    v.check(dimOf(v.out(1), 0) == batch, kNmsOutput1, batch, dimOf(v.out(1), 0));
+    v.check(tensorDim(v.out(1), 0) == batch, kNmsOutput1, batch, tensorDim(v.out(1), 0));
   }
   return v.result();
 }

@@ -11,10 +11,6 @@ namespace {
 
 using Section = ValidationSection;
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // GenerateProposals.
 constexpr char kDeltasDim[] = "Incorrect in[1] dimension at index %u. Expected %u but got %u.\n";
 constexpr char kAnchorCount[] = "Num anchors does not match between in[0] and in[2]. %u != %u.\n";
@@ -85,19 +81,19 @@ ValidationStatus validateGenerateProposalsOpConfig(const Zil_OpConfig_t* opConfi
   v.opType(zil_op_type::GenerateProposals);
   v.section(Section::Input).count(4);
   v.mandatory(0).rank(4);
-  const uint32_t batch = dimOf(v.in(0), 0);
-  const uint32_t anchors = dimOf(v.in(0), 3);
+  const uint32_t batch = tensorDim(v.in(0), 0);
+  const uint32_t anchors = tensorDim(v.in(0), 3);
   v.mandatory(1).rank(4);
   for (uint32_t i = 0; v && i < 4; ++i) {
-    const uint32_t expected = i < 3 ? dimOf(v.in(0), i) : 4 * anchors;
-    v.check(dimOf(v.in(1), i) == expected, kDeltasDim, i, expected, dimOf(v.in(1), i));
+    const uint32_t expected = i < 3 ? tensorDim(v.in(0), i) : 4 * anchors;
+    v.check(tensorDim(v.in(1), i) == expected, kDeltasDim, i, expected, tensorDim(v.in(1), i));
   }
   v.mandatory(2).rank(2).sameDataType(v.in(0), v.in(2));
-  v.check(dimOf(v.in(2), 0) == anchors, kAnchorCount, anchors, dimOf(v.in(2), 0));
-  v.check(dimOf(v.in(2), 1) == 4, kAnchorWidth, dimOf(v.in(2), 1));
+  v.check(tensorDim(v.in(2), 0) == anchors, kAnchorCount, anchors, tensorDim(v.in(2), 0));
+  v.check(tensorDim(v.in(2), 1) == 4, kAnchorWidth, tensorDim(v.in(2), 1));
   v.mandatory(3).rank(2).sameDataType(v.in(3), v.in(2));
-  v.check(dimOf(v.in(3), 0) == batch, kImageBatch, batch, dimOf(v.in(3), 0));
-  v.check(dimOf(v.in(3), 1) == 2, kImageWidth, dimOf(v.in(3), 1));
+  v.check(tensorDim(v.in(3), 0) == batch, kImageBatch, batch, tensorDim(v.in(3), 0));
+  v.check(tensorDim(v.in(3), 1) == 2, kImageWidth, tensorDim(v.in(3), 1));
 
   v.section(Section::Param).countBetween(2, 6);
   v.mandatoryParam("img_size_ratio").tensorParam().dataType({ZIL_DATATYPE_FLOAT_32}).rank(1);
@@ -110,12 +106,12 @@ ValidationStatus validateGenerateProposalsOpConfig(const Zil_OpConfig_t* opConfi
 
   v.section(Section::Output).count(3);
   v.mandatory(0).rank(1).sameDataType(v.in(0), v.out(0));
-  const uint32_t proposals = dimOf(v.out(0), 0);
+  const uint32_t proposals = tensorDim(v.out(0), 0);
   v.mandatory(1).rank(2).sameDataType(v.in(3), v.out(1));
-  v.check(dimOf(v.out(1), 0) == proposals, kBoxCount, 1u, proposals, dimOf(v.out(1), 0));
-  v.check(dimOf(v.out(1), 1) == 4, kBoxWidth, dimOf(v.out(1), 1));
+  v.check(tensorDim(v.out(1), 0) == proposals, kBoxCount, 1u, proposals, tensorDim(v.out(1), 0));
+  v.check(tensorDim(v.out(1), 1) == 4, kBoxWidth, tensorDim(v.out(1), 1));
   v.mandatory(2).rank(1).dataType({ZIL_DATATYPE_INT_32});
-  v.check(dimOf(v.out(2), 0) == proposals, kBoxCount, 2u, proposals, dimOf(v.out(2), 0));
+  v.check(tensorDim(v.out(2), 0) == proposals, kBoxCount, 2u, proposals, tensorDim(v.out(2), 0));
   return v.result();
 }
 
@@ -132,28 +128,28 @@ ValidationStatus validateCollectRpnProposalsOpConfig(const Zil_OpConfig_t* opCon
 
   v.section(Section::Input).countIn({2, 4, 6, 8, 10});
   v.mandatory(0).rank(2);
-  v.check(dimOf(v.in(0), 1) == 5, kRegionWidth, 0u, dimOf(v.in(0), 1));
-  uint32_t regions = dimOf(v.in(0), 0);
+  v.check(tensorDim(v.in(0), 1) == 5, kRegionWidth, 0u, tensorDim(v.in(0), 1));
+  uint32_t regions = tensorDim(v.in(0), 0);
   uint32_t regionInputs = 0;
   for (uint32_t k = 1; v && k <= 4; ++k) {
     if (!v.optional(k).rank(2).present()) continue;
-    v.check(dimOf(v.in(k), 1) == 5, kRegionWidth, k, dimOf(v.in(k), 1));
+    v.check(tensorDim(v.in(k), 1) == 5, kRegionWidth, k, tensorDim(v.in(k), 1));
     v.sameDataType(v.in(0), v.in(k));
-    regions += dimOf(v.in(k), 0);
+    regions += tensorDim(v.in(k), 0);
     ++regionInputs;
   }
   v.check(regionInputs == maxLevel - minLevel, kRegionInputs, regionInputs, maxLevel, minLevel);
   // With fewer than six inputs there is no in[5]: the mandatory check refuses it as absent.
   v.mandatory(5).rank(1);
-  v.check(dimOf(v.in(5), 0) == dimOf(v.in(0), 0), kScoreRows, 5u, dimOf(v.in(0), 0),
-          dimOf(v.in(5), 0));
+  v.check(tensorDim(v.in(5), 0) == tensorDim(v.in(0), 0), kScoreRows, 5u, tensorDim(v.in(0), 0),
+          tensorDim(v.in(5), 0));
   uint32_t scoreInputs = 0;
   for (uint32_t k = 6; v && k <= 9; ++k) {
     if (!v.optional(k).rank(1).present()) continue;
     v.sameDataType(v.in(5), v.in(k));
     if (ValidatorSteps::isPresent(v.in(k - 5))) {
-      v.check(dimOf(v.in(k), 0) == dimOf(v.in(k - 5), 0), kScoreRows, k, dimOf(v.in(k - 5), 0),
-              dimOf(v.in(k), 0));
+      v.check(tensorDim(v.in(k), 0) == tensorDim(v.in(k - 5), 0), kScoreRows, k,
+              tensorDim(v.in(k - 5), 0), tensorDim(v.in(k), 0));
     }
     ++scoreInputs;
   }
@@ -162,8 +158,8 @@ ValidationStatus validateCollectRpnProposalsOpConfig(const Zil_OpConfig_t* opCon
   v.section(Section::Output).count(1);
   v.mandatory(0).rank(2);
   const uint32_t expected = std::min(regions, postNmsTop);
-  v.check(dimOf(v.out(0), 0) == expected, kCollectedRows, expected, dimOf(v.out(0), 0));
-  v.check(dimOf(v.out(0), 1) == 5, kCollectedWidth, dimOf(v.out(0), 1));
+  v.check(tensorDim(v.out(0), 0) == expected, kCollectedRows, expected, tensorDim(v.out(0), 0));
+  v.check(tensorDim(v.out(0), 1) == 5, kCollectedWidth, tensorDim(v.out(0), 1));
   return v.result();
 }
 
@@ -172,8 +168,8 @@ ValidationStatus validateDistributeFpnProposalsOpConfig(const Zil_OpConfig_t* op
   v.opType(zil_op_type::DistributeFpnProposals);
   v.section(Section::Input).count(1);
   v.mandatory(0).rank(2);
-  const uint32_t regions = dimOf(v.in(0), 0);
-  const uint32_t width = dimOf(v.in(0), 1);
+  const uint32_t regions = tensorDim(v.in(0), 0);
+  const uint32_t width = tensorDim(v.in(0), 1);
   v.check(width == 4 || width == 5, kRoisWidth, width);
 
   v.section(Section::Param).countBetween(0, 4);
@@ -188,14 +184,14 @@ ValidationStatus validateDistributeFpnProposalsOpConfig(const Zil_OpConfig_t* op
 
   v.section(Section::Output).count(levels + 1);
   v.mandatory(0).rank(1).dataType({ZIL_DATATYPE_INT_32, ZIL_DATATYPE_UINT_32});
-  v.check(dimOf(v.out(0), 0) == regions, kIndexRows, regions, dimOf(v.out(0), 0));
+  v.check(tensorDim(v.out(0), 0) == regions, kIndexRows, regions, tensorDim(v.out(0), 0));
   checkRestoringIndices(v, levels, regions);
   v.mandatory(1).rank(2);
-  v.check(dimOf(v.out(1), 1) == width, kLevelWidth, 1u, width, dimOf(v.out(1), 1));
+  v.check(tensorDim(v.out(1), 1) == width, kLevelWidth, 1u, width, tensorDim(v.out(1), 1));
   uint32_t levelOutputs = 0;
   for (uint32_t k = 2; v && k <= 4; ++k) {
     if (!v.optional(k).rank(2).present()) continue;
-    v.check(dimOf(v.out(k), 1) == width, kLevelWidth, k, width, dimOf(v.out(k), 1));
+    v.check(tensorDim(v.out(k), 1) == width, kLevelWidth, k, width, tensorDim(v.out(k), 1));
     v.sameDataType(v.out(1), v.out(k));
     ++levelOutputs;
   }

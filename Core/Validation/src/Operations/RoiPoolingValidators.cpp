@@ -11,10 +11,6 @@ namespace {
 
 using Section = ValidationSection;
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 constexpr char kRegionWidth[] = "In[1] was %u at dimension 1, expected 4.\n";
 constexpr char kRoisInputs[] = "Num Rois is different between in[1] and in[2]. %u != %u.\n";
 constexpr char kImageSizeRatio[] = "Image size ratio had dimension %u but expected 2.\n";
@@ -28,12 +24,12 @@ ValidationStatus validateRoiCommon(const Zil_OpConfig_t* opConfig) {
   ValidatorSteps v(opConfig);
   v.section(Section::Input).count(3);
   v.mandatory(0).rank(4);
-  const uint32_t features = dimOf(v.in(0), 3);
+  const uint32_t features = tensorDim(v.in(0), 3);
   v.mandatory(1).rank(2);
-  v.check(dimOf(v.in(1), 1) == 4, kRegionWidth, dimOf(v.in(1), 1));
-  const uint32_t rois = dimOf(v.in(1), 0);
+  v.check(tensorDim(v.in(1), 1) == 4, kRegionWidth, tensorDim(v.in(1), 1));
+  const uint32_t rois = tensorDim(v.in(1), 0);
   v.mandatory(2).rank(1).dataTypeWarning({ZIL_DATATYPE_UINT_32});
-  v.check(dimOf(v.in(2), 0) == rois, kRoisInputs, rois, dimOf(v.in(2), 0));
+  v.check(tensorDim(v.in(2), 0) == rois, kRoisInputs, rois, tensorDim(v.in(2), 0));
 
   v.section(Section::Param);
   const char* opType = v.opTypeName();
@@ -43,12 +39,12 @@ ValidationStatus validateRoiCommon(const Zil_OpConfig_t* opConfig) {
     v.count(1);
   }
   v.mandatoryParam("img_size_ratio").tensorParam().dataType({ZIL_DATATYPE_FLOAT_32}).rank(1);
-  v.check(dimOf(v.tensor(), 0) == 2, kImageSizeRatio, dimOf(v.tensor(), 0));
+  v.check(tensorDim(v.tensor(), 0) == 2, kImageSizeRatio, tensorDim(v.tensor(), 0));
 
   v.section(Section::Output).count(1);
   v.mandatory(0).rank(4).sameDataType(v.in(0), v.out(0));
-  v.check(dimOf(v.out(0), 3) == features, kFeatures, dimOf(v.out(0), 3), features);
-  v.check(dimOf(v.out(0), 0) == rois, kRoisOutput, rois, dimOf(v.out(0), 0));
+  v.check(tensorDim(v.out(0), 3) == features, kFeatures, tensorDim(v.out(0), 3), features);
+  v.check(tensorDim(v.out(0), 0) == rois, kRoisOutput, rois, tensorDim(v.out(0), 0));
   return v.result();
 }
 

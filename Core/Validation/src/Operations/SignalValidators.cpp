@@ -31,10 +31,6 @@ constexpr char kSignalChannels[] = "Invalid in[0] dimension at idx 2. Expected 1
 constexpr char kWindowLength[] =
     "Invalid dimension in[1] window_size is not equal to frame_length. %u != %u.\n";
 
-uint32_t dimOf(const Zil_Tensor_t* tensor, uint32_t index) {
-  return ValidatorSteps::dim(tensor, index);
-}
-
 // The value-check message for the item current in the context, whatever it is.
 void valueRule(ValidatorSteps& v, bool valid, int32_t shown) {
   v.check(valid, protocol_text::kIncorrectValue, ValidatorSteps::sectionName(),
@@ -46,7 +42,7 @@ void randomInputs(ValidatorSteps& v) {
   v.section(Section::Input).countBetween(0, 2);
   v.optional(0);
   if (v.optional(1).rank(1).dataType({ZIL_DATATYPE_FLOAT_32}).present()) {
-    const uint32_t length = dimOf(v.tensor(), 0);
+    const uint32_t length = tensorDim(v.tensor(), 0);
     v.check(length == 1, kSeedDimension, length);
   }
 }
@@ -64,7 +60,8 @@ ValidationStatus randomOutput(ValidatorSteps& v) {
   const Zil_DataType_t type = ValidatorSteps::dataTypeOf(shape);
   v.check(type == ZIL_DATATYPE_UINT_32, protocol_text::kIncorrectDatatype,
           ValidatorSteps::sectionName(), ValidatorSteps::index(), static_cast<unsigned>(type));
-  v.check(output->rank == dimOf(shape, 0), kShapeInputLength, output->rank, dimOf(shape, 0));
+  v.check(output->rank == tensorDim(shape, 0), kShapeInputLength, output->rank,
+          tensorDim(shape, 0));
   return v.result();
 }
 
@@ -120,15 +117,15 @@ ValidationStatus validateRotaryEmbeddingOpConfig(const Zil_OpConfig_t* opConfig)
   v.mandatory(1).rankBetween(2, 3).sameDataType(input, v.in(1));
   const Zil_Tensor_t* cache = v.in(1);
   v.mandatory(2).sameStaticShape(cache, v.in(2)).sameDataType(v.in(2), input);
-  const uint32_t batch = dimOf(input, 0);
-  const uint32_t sequence = dimOf(input, 2);
-  const uint32_t headSize = dimOf(input, 3);
+  const uint32_t batch = tensorDim(input, 0);
+  const uint32_t sequence = tensorDim(input, 2);
+  const uint32_t headSize = tensorDim(input, 3);
   const bool withPositions = v.optional(3).rank(2).dataType({ZIL_DATATYPE_INT_32}).present();
   int64_t bound = -1;
   if (withPositions) {
     const Zil_Tensor_t* positions = v.tensor();
-    const uint32_t rows = dimOf(positions, 0);
-    const uint32_t columns = dimOf(positions, 1);
+    const uint32_t rows = tensorDim(positions, 0);
+    const uint32_t columns = tensorDim(positions, 1);
     v.check(rows == batch && columns == sequence, kPositionIdsShape, rows, columns, batch,
             sequence);
     bound = positionBound(v, positions);
@@ -151,13 +148,15 @@ ValidationStatus validateRotaryEmbeddingOpConfig(const Zil_OpConfig_t* opConfig)
           ValidatorSteps::sectionName(), ValidatorSteps::index(), cacheRank);
   if (withPositions) {
     if (bound >= 0) {
-      v.check(dimOf(cache, 0) == static_cast<uint64_t>(bound), kCacheFirstDimension,
-              static_cast<long long>(bound), dimOf(cache, 0));
+      v.check(tensorDim(cache, 0) == static_cast<uint64_t>(bound), kCacheFirstDimension,
+              static_cast<long long>(bound), tensorDim(cache, 0));
     }
-    v.check(dimOf(cache, 1) == half, kCacheSecondDimension, half, dimOf(cache, 1));
+    v.check(tensorDim(cache, 1) == half, kCacheSecondDimension, half, tensorDim(cache, 1));
   } else {
-    v.check(dimOf(cache, 0) == batch && dimOf(cache, 1) == sequence && dimOf(cache, 2) == half,
-            kCacheShape, batch, sequence, half, dimOf(cache, 0), dimOf(cache, 1), dimOf(cache, 2));
+    v.check(tensorDim(cache, 0) == batch && tensorDim(cache, 1) == sequence &&
+                tensorDim(cache, 2) == half,
+            kCacheShape, batch, sequence, half, tensorDim(cache, 0), tensorDim(cache, 1),
+            tensorDim(cache, 2));
   }
 
   v.section(Section::Output).count(1).mandatory(0).rank(4);
@@ -171,20 +170,20 @@ ValidationStatus validateStftOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Input).countBetween(1, 2);
   v.mandatory(0).rank(3);
   const Zil_Tensor_t* signal = v.in(0);
-  v.check(dimOf(signal, 2) == 1, kSignalChannels, dimOf(signal, 2));
+  v.check(tensorDim(signal, 2) == 1, kSignalChannels, tensorDim(signal, 2));
   const bool withWindow = v.optional(1).rank(1).present();
   if (withWindow) v.sameDataType(v.in(1), signal);
-  const uint32_t samples = dimOf(signal, 1);
+  const uint32_t samples = tensorDim(signal, 1);
 
   v.section(Section::Param).countBetween(1, 3);
   const uint32_t step = v.mandatoryParam("frame_step").scalar(ZIL_DATATYPE_UINT_32).u32();
   v.value(step != 0, 0);
-  uint32_t frameLength = withWindow ? dimOf(v.in(1), 0) : samples;
+  uint32_t frameLength = withWindow ? tensorDim(v.in(1), 0) : samples;
   if (v.optionalParam("frame_length").present()) {
     frameLength = v.scalar(ZIL_DATATYPE_UINT_32).u32();
   }
   if (withWindow) {
-    const uint32_t window = dimOf(v.in(1), 0);
+    const uint32_t window = tensorDim(v.in(1), 0);
     v.check(window == frameLength, kWindowLength, window, frameLength);
   }
   valueRule(v, frameLength <= samples, static_cast<int32_t>(frameLength));
@@ -196,7 +195,7 @@ ValidationStatus validateStftOpConfig(const Zil_OpConfig_t* opConfig) {
   v.sameDataType(output, signal);
   const uint32_t frames = step != 0 ? (samples - frameLength) / step + 1 : 0;
   const uint32_t bins = onesided ? frameLength / 2 + 1 : frameLength;
-  const uint32_t expected[] = {dimOf(signal, 0), frames, bins, 2};
+  const uint32_t expected[] = {tensorDim(signal, 0), frames, bins, 2};
   for (uint32_t i = 0; v && i < 4; ++i) v.outputDimension(output, i, expected[i]);
   return v.result();
 }
