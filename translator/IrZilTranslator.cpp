@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -11,9 +10,9 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 #include "ops/IrOp.hpp"
 #include "translator/AttributeConversion.hpp"
-#include "ops/ColorTransformEncodings.hpp"
 
 namespace modeltools {
 
@@ -55,8 +54,9 @@ struct IrZilTranslator::TranslatedOp {
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
-  // Package name, op type, parameter names and string values the records point at.
-  std::deque<std::string> texts;
+  // Package name, op type, parameter names and string values the records point at. Room for all
+  // of them is reserved before the first is kept (see reserveTexts), so none ever moves.
+  std::vector<std::string> texts;
   Zil_OpConfig_t config;
   std::vector<Zil_Param_t> params;
   std::vector<Zil_Tensor_t> inputs;
@@ -68,7 +68,14 @@ struct IrZilTranslator::TranslatedOp {
   TranslatedOp(const TranslatedOp&) = delete;
   TranslatedOp& operator=(const TranslatedOp&) = delete;
 
+  // Room for the package name, the op type and, per parameter, its name and a string value.
+  void reserveTexts(std::size_t numParams) { texts.reserve(2 + 2 * numParams); }
+
   const char* keep(std::string text) {
+    // Growing past the reserved room would move the texts that records already point at.
+    if (texts.size() == texts.capacity()) {
+      throw std::logic_error("IrZilTranslator: more op texts than reserved");
+    }
     texts.push_back(std::move(text));
     return texts.back().c_str();
   }
@@ -406,20 +413,21 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   Zil_OpConfig_t& config = entry->config;
   config.version = ZIL_OP_CONFIG_VERSION_1;
   config.name = entry->name.c_str();
-
-  config.packageName =
-      entry->keep(attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
-                                           : std::string("pelo.vonk"));
-  if (const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend)) {
-    config.opType = entry->keep(*opType);
-  }
-
-  // Parameters: the core attributes in name order.
+  std::string packageName = attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
+                                                     : std::string("pelo.vonk");
+  const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend);
+  // The map is final once the op type is chosen.
   const auto isCore = [](const auto& item) {
     return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
   };
-  zeroFilled(entry->params,
-             static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore)));
+  const auto numParams =
+      static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));
+  entry->reserveTexts(numParams);
+  config.packageName = entry->keep(std::move(packageName));
+  if (opType) config.opType = entry->keep(*opType);
+
+  // Parameters: the core attributes in name order.
+  zeroFilled(entry->params, numParams);
   std::size_t index = 0;
   for (const auto& item : attrs) {
     if (!isCore(item)) continue;
@@ -526,11 +534,11 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
     const std::shared_ptr<IrTensor>& tensor, bool staticRules) {
   // Marks the tensor as being built for as long as this call runs.
   struct InTranslation {
-    std::set<const IrTensor*>& tensors;
+    std::vector<const IrTensor*>& tensors;
     const IrTensor* tensor;
-    ~InTranslation() { tensors.erase(tensor); }
+    ~InTranslation() { tensors.erase(std::find(tensors.begin(), tensors.end(), tensor)); }
   };
-  tensorsInTranslation.insert(tensor.get());
+  tensorsInTranslation.push_back(tensor.get());
   const InTranslation mark{tensorsInTranslation, tensor.get()};
 
   auto entry = std::make_shared<TranslatedTensor>();
@@ -579,7 +587,8 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
 
 Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,
                                                  QuantStorage& storage) {
-  if (tensorsInTranslation.count(tensor.get()) != 0) {
+  if (std::find(tensorsInTranslation.begin(), tensorsInTranslation.end(), tensor.get()) !=
+      tensorsInTranslation.end()) {
     throwError<std::invalid_argument>("translateQuantEncoding", "Index tensor ", tensor->name(),
                                       " of an array-of encoding leads back to a tensor that is "
                                       "being translated");
