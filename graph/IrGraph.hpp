@@ -375,6 +375,9 @@ class IrGraph {
   TraceRecordList& traceList(IrTraceTargetType kind);
   const TraceRecordList& traceList(IrTraceTargetType kind) const;
   void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
+  // Refuses the op when one of its first inputCount inputs or first outputCount outputs has a
+  // name the tensor map lacks (the inputs first, each list in order).
+  void requireLinkedTensors(const ops::IrOp& op, size_t inputCount, size_t outputCount) const;
   void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
                     const std::vector<std::string>& outputNames,
                     const std::vector<IrTensorShape>* givenShapes,

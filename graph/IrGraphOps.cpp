@@ -103,15 +103,22 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
+void IrGraph::requireLinkedTensors(const ops::IrOp& op, size_t inputCount,
+                                   size_t outputCount) const {
+  const auto check = [&](const ops::IrOp::TensorList& tensors, size_t count, const char* role) {
+    for (size_t i = 0; i < tensors.size() && i < count; ++i) {
+      const std::string& name = tensors[i]->name();
+      if (!findTensor(name)) throwMissingTensor(name, role, op.getName());
+    }
+  };
+  check(op.getInputs(), inputCount, "input");
+  check(op.getOutputs(), outputCount, "output");
+}
+
 void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (!op) throwError(kAddOp, "Invalid op");
   if (findOp(op->getName())) throwError(kAddOp, "Op ", op->getName(), " already exists in graph");
-  for (const auto& tensor : op->getInputs()) {
-    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "input", op->getName());
-  }
-  for (const auto& tensor : op->getOutputs()) {
-    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "output", op->getName());
-  }
+  requireLinkedTensors(*op, SIZE_MAX, SIZE_MAX);
   checkInsertionIndex(insertAtIndex, *op);
   insertCheckedOp(op, insertAtIndex, doValidation);
 }
@@ -214,7 +221,13 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       ++outputsLinked;
     }
     if (doValidation) validateZilOpConfig(op, true, "");
-    addOp(op, insertAtIndex, false);
+    // The name and the index were checked above, and the links this call made lead to tensors of
+    // the map; links the op had before are checked as addOp checks them. Nothing is locked or
+    // looked up again for an op that came without links.
+    if (inputCountBefore != 0 || outputCountBefore != 0) {
+      requireLinkedTensors(*op, inputCountBefore, outputCountBefore);
+    }
+    insertCheckedOp(op, insertAtIndex, false);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
     // Only the links this call appended, by position: a link the caller made by hand to the
