@@ -89,6 +89,19 @@ struct IrZilTranslator::TranslatedOp {
 
 namespace {
 
+// Caches entry under name, given the cache's lower bound of the name found before the entry was
+// built (still a valid iterator: entries built meanwhile were only inserted). An entry already
+// under the name is moved to retired.
+template <typename Cache, typename Entry>
+void storeEntry(Cache& cache, typename Cache::iterator place, const std::string& name,
+                const Entry& entry, std::vector<Entry>& retired) {
+  const auto slot = cache.emplace_hint(place, name, entry);
+  if (slot->second != entry) {
+    retired.push_back(std::move(slot->second));
+    slot->second = entry;
+  }
+}
+
 // A zero-filled array of n records; written in place afterwards (padding stays zero).
 template <typename Record>
 void zeroFilled(std::vector<Record>& records, std::size_t n) {
@@ -377,21 +390,19 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(const std::shared_ptr<ops::IrOp>& op, 
 Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
                                           const std::string& backend) {
   const std::string name = op.getName();
-  if (const auto found = opCache.find(name); found != opCache.end()) {
-    const TranslatedOp& cached = *found->second;
+  // One walk of the cache: the place found serves the lookup and the insertion.
+  const auto place = opCache.lower_bound(name);
+  if (place != opCache.end() && place->first == name) {
+    const TranslatedOp& cached = *place->second;
     const auto cachedOp = cached.op.lock();
     const IrAttributes& attrs = op.getAttrsOrEmpty();
     if (cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
         cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp()) {
-      return &found->second->config;
+      return &place->second->config;
     }
   }
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
-  auto [slot, inserted] = opCache.try_emplace(name, entry);
-  if (!inserted) {
-    retiredOps.push_back(std::move(slot->second));
-    slot->second = entry;
-  }
+  storeEntry(opCache, place, name, entry, retiredOps);
   for (const auto& tensor : entry->tensors) tensor->addDependent(entry);
   return &entry->config;
 }
@@ -500,33 +511,34 @@ Zil_Tensor_t* IrZilTranslator::translateStaticTensor(
 IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) throwError("getZilTensor", "Invalid tensor");
-  if (const auto found = tensorCache.find(tensor->name());
-      found != tensorCache.end() && found->second->tensor == tensor) {
-    return found->second;
+  const auto place = tensorCache.lower_bound(tensor->name());
+  if (place != tensorCache.end() && place->first == tensor->name() &&
+      place->second->tensor == tensor) {
+    return place->second;
   }
-  return storeTensorEntry(buildTensorEntry(tensor, false));
+  TensorEntryPtr entry = buildTensorEntry(tensor, false);
+  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
     const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
   if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
-  if (const auto found = tensorCache.find(tensor->name());
-      found != tensorCache.end() && found->second->tensor == tensor) {
-    return found->second;
+  const auto place = tensorCache.lower_bound(tensor->name());
+  if (place != tensorCache.end() && place->first == tensor->name() &&
+      place->second->tensor == tensor) {
+    return place->second;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, true);
   Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
   buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
   buffer.dataSize = tensor->getDataSize();
-  return storeTensorEntry(std::move(entry));
+  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::storeTensorEntry(TensorEntryPtr entry) {
-  auto [slot, inserted] = tensorCache.try_emplace(entry->name, entry);
-  if (!inserted) {
-    retiredTensors.push_back(std::move(slot->second));
-    slot->second = entry;
-  }
+  storeEntry(tensorCache, tensorCache.lower_bound(entry->name), entry->name, entry, retiredTensors);
   return entry;
 }
 
