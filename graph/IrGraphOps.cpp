@@ -124,6 +124,11 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
 }
 
 void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
+  insertCheckedOp(op, insertAtIndex, doValidation, opMap_.lower_bound(op->getName()));
+}
+
+void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation,
+                              OpMap::iterator place) {
   try {
     if (doValidation) validateZilOpConfig(op, true, "");
     op->validateOp();
@@ -137,7 +142,11 @@ void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doVal
   } else {
     ops_.insert(static_cast<size_t>(insertAtIndex), op);
   }
-  opMap_.insert_or_assign(op->getName(), op);
+  if (place != opMap_.end() && place->first == op->getName()) {
+    place->second = op;
+  } else {
+    opMap_.emplace_hint(place, op->getName(), op);
+  }
 }
 
 void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
@@ -169,8 +178,12 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     throwError(kAddOp, "Output shapes size (", givenShapes->size(),
                ") does not match output names size (", outputNames.size(), ") for op ", opName);
   }
-  // Every argument is checked before the first link is made.
-  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  // Every argument is checked before the first link is made. The op map's place for the name
+  // serves the check and the insertion.
+  const auto opPlace = opMap_.lower_bound(opName);
+  if (opPlace != opMap_.end() && opPlace->first == opName && opPlace->second) {
+    throwError(kAddOp, "Op ", opName, " already exists in graph");
+  }
   std::vector<TensorPtr> inputs;
   inputs.reserve(inputNames.size());
   for (const auto& inputName : inputNames) {
@@ -206,7 +219,10 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
                  " default output data types but has ", numOutputs, " outputs.");
     }
     for (uint32_t i = 0; i < numOutputs; ++i) {
-      TensorPtr tensor = findTensor(outputNames[i]);
+      const auto tensorPlace = tensorMap_.lower_bound(outputNames[i]);
+      TensorPtr tensor = tensorPlace != tensorMap_.end() && tensorPlace->first == outputNames[i]
+                             ? tensorPlace->second
+                             : nullptr;
       const bool created = !tensor;
       if (created) {
         checkOutputElementCount(shapes[i], outputNames[i], opName);
@@ -214,7 +230,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
             outputAxisFormats.empty() ? AxisFormat::NOT_YET_DEFINED : outputAxisFormats[i];
         tensor = std::make_shared<IrTensor>(outputNames[i], shapes[i], op, dataTypes[i], format,
                                             AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
-        addTensor(tensor);
+        insertTensor(tensor, tensorPlace);
       }
       links.linkOutput(tensor, op, created);
       op->addOutputTensor(tensor, -1);
@@ -227,7 +243,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     if (inputCountBefore != 0 || outputCountBefore != 0) {
       requireLinkedTensors(*op, inputCountBefore, outputCountBefore);
     }
-    insertCheckedOp(op, insertAtIndex, false);
+    insertCheckedOp(op, insertAtIndex, false, opPlace);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
     // Only the links this call appended, by position: a link the caller made by hand to the
