@@ -375,6 +375,9 @@ class IrGraph {
   TraceRecordList& traceList(IrTraceTargetType kind);
   const TraceRecordList& traceList(IrTraceTargetType kind) const;
   void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
+  // Refuses the op when one of its first inputCount inputs or first outputCount outputs has a
+  // name the tensor map lacks (the inputs first, each list in order).
+  void requireLinkedTensors(const ops::IrOp& op, size_t inputCount, size_t outputCount) const;
   void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
                     const std::vector<std::string>& outputNames,
                     const std::vector<IrTensorShape>* givenShapes,
@@ -384,6 +387,11 @@ class IrGraph {
   // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
   // graph, the index is valid).
   void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
+  // The same, given the op map's lower bound of the op's name (found before the checks).
+  void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation,
+                       OpMap::iterator place);
+  // Adds the tensor under its name, given the tensor map's lower bound of the name.
+  void insertTensor(const TensorPtr& tensor, TensorMap::iterator place);
   // inject and injectAtIndex (index given). input: the tensor of inputName when the caller found
   // it already; keep: consumers that stay on the input even when no names are given.
   void injectOp(const char* method, const OpPtr& op, const std::string& inputName, TensorPtr input,

@@ -103,20 +103,32 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
+void IrGraph::requireLinkedTensors(const ops::IrOp& op, size_t inputCount,
+                                   size_t outputCount) const {
+  const auto check = [&](const ops::IrOp::TensorList& tensors, size_t count, const char* role) {
+    for (size_t i = 0; i < tensors.size() && i < count; ++i) {
+      const std::string& name = tensors[i]->name();
+      if (!findTensor(name)) throwMissingTensor(name, role, op.getName());
+    }
+  };
+  check(op.getInputs(), inputCount, "input");
+  check(op.getOutputs(), outputCount, "output");
+}
+
 void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (!op) throwError(kAddOp, "Invalid op");
   if (findOp(op->getName())) throwError(kAddOp, "Op ", op->getName(), " already exists in graph");
-  for (const auto& tensor : op->getInputs()) {
-    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "input", op->getName());
-  }
-  for (const auto& tensor : op->getOutputs()) {
-    if (!findTensor(tensor->name())) throwMissingTensor(tensor->name(), "output", op->getName());
-  }
+  requireLinkedTensors(*op, SIZE_MAX, SIZE_MAX);
   checkInsertionIndex(insertAtIndex, *op);
   insertCheckedOp(op, insertAtIndex, doValidation);
 }
 
 void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
+  insertCheckedOp(op, insertAtIndex, doValidation, opMap_.lower_bound(op->getName()));
+}
+
+void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation,
+                              OpMap::iterator place) {
   try {
     if (doValidation) validateZilOpConfig(op, true, "");
     op->validateOp();
@@ -130,7 +142,11 @@ void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doVal
   } else {
     ops_.insert(static_cast<size_t>(insertAtIndex), op);
   }
-  opMap_.insert_or_assign(op->getName(), op);
+  if (place != opMap_.end() && place->first == op->getName()) {
+    place->second = op;
+  } else {
+    opMap_.emplace_hint(place, op->getName(), op);
+  }
 }
 
 void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
@@ -162,8 +178,12 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     throwError(kAddOp, "Output shapes size (", givenShapes->size(),
                ") does not match output names size (", outputNames.size(), ") for op ", opName);
   }
-  // Every argument is checked before the first link is made.
-  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  // Every argument is checked before the first link is made. The op map's place for the name
+  // serves the check and the insertion.
+  const auto opPlace = opMap_.lower_bound(opName);
+  if (opPlace != opMap_.end() && opPlace->first == opName && opPlace->second) {
+    throwError(kAddOp, "Op ", opName, " already exists in graph");
+  }
   std::vector<TensorPtr> inputs;
   inputs.reserve(inputNames.size());
   for (const auto& inputName : inputNames) {
@@ -199,7 +219,10 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
                  " default output data types but has ", numOutputs, " outputs.");
     }
     for (uint32_t i = 0; i < numOutputs; ++i) {
-      TensorPtr tensor = findTensor(outputNames[i]);
+      const auto tensorPlace = tensorMap_.lower_bound(outputNames[i]);
+      TensorPtr tensor = tensorPlace != tensorMap_.end() && tensorPlace->first == outputNames[i]
+                             ? tensorPlace->second
+                             : nullptr;
       const bool created = !tensor;
       if (created) {
         checkOutputElementCount(shapes[i], outputNames[i], opName);
@@ -207,14 +230,20 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
             outputAxisFormats.empty() ? AxisFormat::NOT_YET_DEFINED : outputAxisFormats[i];
         tensor = std::make_shared<IrTensor>(outputNames[i], shapes[i], op, dataTypes[i], format,
                                             AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
-        addTensor(tensor);
+        insertTensor(tensor, tensorPlace);
       }
       links.linkOutput(tensor, op, created);
       op->addOutputTensor(tensor, -1);
       ++outputsLinked;
     }
     if (doValidation) validateZilOpConfig(op, true, "");
-    addOp(op, insertAtIndex, false);
+    // The name and the index were checked above, and the links this call made lead to tensors of
+    // the map; links the op had before are checked as addOp checks them. Nothing is locked or
+    // looked up again for an op that came without links.
+    if (inputCountBefore != 0 || outputCountBefore != 0) {
+      requireLinkedTensors(*op, inputCountBefore, outputCountBefore);
+    }
+    insertCheckedOp(op, insertAtIndex, false, opPlace);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
     // Only the links this call appended, by position: a link the caller made by hand to the

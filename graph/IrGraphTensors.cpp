@@ -27,11 +27,16 @@ IrGraph::StaticTensorPtr IrGraph::getStaticTensor(const std::string& name) const
 
 void IrGraph::addTensor(const TensorPtr& tensor) {
   if (!tensor) throwError("addTensor", "Invalid tensor");
-  // One map lookup: an entry holding an empty pointer counts as absent and is taken over.
-  const auto [entry, inserted] = tensorMap_.try_emplace(tensor->name(), tensor);
-  if (!inserted) {
-    if (entry->second) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
-    entry->second = tensor;
+  insertTensor(tensor, tensorMap_.lower_bound(tensor->name()));
+}
+
+void IrGraph::insertTensor(const TensorPtr& tensor, TensorMap::iterator place) {
+  // An entry holding an empty pointer counts as absent and is taken over.
+  if (place != tensorMap_.end() && place->first == tensor->name()) {
+    if (place->second) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
+    place->second = tensor;
+  } else {
+    tensorMap_.emplace_hint(place, tensor->name(), tensor);
   }
   if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_WRITE) {
     inputTensors_.append(tensor);

@@ -19,15 +19,15 @@ uint32_t OpSequence::nextPriority() {
 
 OpSequence::NodeId OpSequence::newNode(OpPtr op) {
   NodeId id;
-  if (freeIds_.empty()) {
+  if (freeHead_ == kNil) {
     if (nodes_.size() > std::numeric_limits<NodeId>::max() - 1) {
       throw std::length_error("OpSequence: too many ops");
     }
     id = static_cast<NodeId>(nodes_.size());
     nodes_.emplace_back();
   } else {
-    id = freeIds_.back();
-    freeIds_.pop_back();
+    id = freeHead_;
+    freeHead_ = nodes_[id].left;
   }
   Node& node = nodes_[id];
   node.op = std::move(op);
@@ -39,7 +39,8 @@ OpSequence::NodeId OpSequence::newNode(OpPtr op) {
 
 void OpSequence::freeNode(NodeId id) {
   nodes_[id] = Node{};
-  freeIds_.push_back(id);
+  nodes_[id].left = freeHead_;
+  freeHead_ = id;
 }
 
 void OpSequence::update(NodeId id) {
@@ -191,7 +192,7 @@ void OpSequence::move(size_t from, size_t to) {
 void OpSequence::clear() {
   nodes_.resize(1);
   nodes_[0] = Node{};
-  freeIds_.clear();
+  freeHead_ = kNil;
   root_ = kNil;
   firstNodeOf_.clear();
   view_.clear();
@@ -200,7 +201,11 @@ void OpSequence::clear() {
 
 size_t OpSequence::indexOf(const ops::IrOp* op) const {
   size_t lowest = size();
-  for (const NodeId id : nodesOf(op)) lowest = std::min(lowest, positionOf(id));
+  const auto found = firstNodeOf_.find(op);
+  if (found == firstNodeOf_.end()) return lowest;
+  for (NodeId id = found->second; id != kNil; id = nodes_[id].nextOfOp) {
+    lowest = std::min(lowest, positionOf(id));
+  }
   return lowest;
 }
 

@@ -76,7 +76,9 @@ class OpSequence {
   uint32_t nextPriority();
 
   std::vector<Node> nodes_;
-  std::vector<NodeId> freeIds_;
+  // Freed nodes, chained through their left links (kNil ends the chain): reusing and freeing a
+  // node allocates nothing.
+  NodeId freeHead_ = kNil;
   NodeId root_ = kNil;
   uint64_t random_ = 0x9E3779B97F4A7C15ull;
   // Per op, the first of its nodes (the others follow through nextOfOp).

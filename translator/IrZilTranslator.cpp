@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -11,9 +10,9 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrStaticTensor.hpp"
 #include "ir/IrTensor.hpp"
+#include "ops/ColorTransformEncodings.hpp"
 #include "ops/IrOp.hpp"
 #include "translator/AttributeConversion.hpp"
-#include "ops/ColorTransformEncodings.hpp"
 
 namespace modeltools {
 
@@ -55,8 +54,9 @@ struct IrZilTranslator::TranslatedOp {
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
-  // Package name, op type, parameter names and string values the records point at.
-  std::deque<std::string> texts;
+  // Package name, op type, parameter names and string values the records point at. Room for all
+  // of them is reserved before the first is kept (see reserveTexts), so none ever moves.
+  std::vector<std::string> texts;
   Zil_OpConfig_t config;
   std::vector<Zil_Param_t> params;
   std::vector<Zil_Tensor_t> inputs;
@@ -68,7 +68,14 @@ struct IrZilTranslator::TranslatedOp {
   TranslatedOp(const TranslatedOp&) = delete;
   TranslatedOp& operator=(const TranslatedOp&) = delete;
 
+  // Room for the package name, the op type and, per parameter, its name and a string value.
+  void reserveTexts(std::size_t numParams) { texts.reserve(2 + 2 * numParams); }
+
   const char* keep(std::string text) {
+    // Growing past the reserved room would move the texts that records already point at.
+    if (texts.size() == texts.capacity()) {
+      throw std::logic_error("IrZilTranslator: more op texts than reserved");
+    }
     texts.push_back(std::move(text));
     return texts.back().c_str();
   }
@@ -81,6 +88,19 @@ struct IrZilTranslator::TranslatedOp {
 };
 
 namespace {
+
+// Caches entry under name, given the cache's lower bound of the name found before the entry was
+// built (still a valid iterator: entries built meanwhile were only inserted). An entry already
+// under the name is moved to retired.
+template <typename Cache, typename Entry>
+void storeEntry(Cache& cache, typename Cache::iterator place, const std::string& name,
+                const Entry& entry, std::vector<Entry>& retired) {
+  const auto slot = cache.emplace_hint(place, name, entry);
+  if (slot->second != entry) {
+    retired.push_back(std::move(slot->second));
+    slot->second = entry;
+  }
+}
 
 // A zero-filled array of n records; written in place afterwards (padding stays zero).
 template <typename Record>
@@ -370,21 +390,19 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(const std::shared_ptr<ops::IrOp>& op, 
 Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
                                           const std::string& backend) {
   const std::string name = op.getName();
-  if (const auto found = opCache.find(name); found != opCache.end()) {
-    const TranslatedOp& cached = *found->second;
+  // One walk of the cache: the place found serves the lookup and the insertion.
+  const auto place = opCache.lower_bound(name);
+  if (place != opCache.end() && place->first == name) {
+    const TranslatedOp& cached = *place->second;
     const auto cachedOp = cached.op.lock();
     const IrAttributes& attrs = op.getAttrsOrEmpty();
     if (cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
         cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp()) {
-      return &found->second->config;
+      return &place->second->config;
     }
   }
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
-  auto [slot, inserted] = opCache.try_emplace(name, entry);
-  if (!inserted) {
-    retiredOps.push_back(std::move(slot->second));
-    slot->second = entry;
-  }
+  storeEntry(opCache, place, name, entry, retiredOps);
   for (const auto& tensor : entry->tensors) tensor->addDependent(entry);
   return &entry->config;
 }
@@ -406,20 +424,21 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   Zil_OpConfig_t& config = entry->config;
   config.version = ZIL_OP_CONFIG_VERSION_1;
   config.name = entry->name.c_str();
-
-  config.packageName =
-      entry->keep(attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
-                                           : std::string("pelo.vonk"));
-  if (const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend)) {
-    config.opType = entry->keep(*opType);
-  }
-
-  // Parameters: the core attributes in name order.
+  std::string packageName = attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
+                                                     : std::string("pelo.vonk");
+  const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend);
+  // The map is final once the op type is chosen.
   const auto isCore = [](const auto& item) {
     return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
   };
-  zeroFilled(entry->params,
-             static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore)));
+  const auto numParams =
+      static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));
+  entry->reserveTexts(numParams);
+  config.packageName = entry->keep(std::move(packageName));
+  if (opType) config.opType = entry->keep(*opType);
+
+  // Parameters: the core attributes in name order.
+  zeroFilled(entry->params, numParams);
   std::size_t index = 0;
   for (const auto& item : attrs) {
     if (!isCore(item)) continue;
@@ -492,33 +511,34 @@ Zil_Tensor_t* IrZilTranslator::translateStaticTensor(
 IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) throwError("getZilTensor", "Invalid tensor");
-  if (const auto found = tensorCache.find(tensor->name());
-      found != tensorCache.end() && found->second->tensor == tensor) {
-    return found->second;
+  const auto place = tensorCache.lower_bound(tensor->name());
+  if (place != tensorCache.end() && place->first == tensor->name() &&
+      place->second->tensor == tensor) {
+    return place->second;
   }
-  return storeTensorEntry(buildTensorEntry(tensor, false));
+  TensorEntryPtr entry = buildTensorEntry(tensor, false);
+  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
     const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
   if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
-  if (const auto found = tensorCache.find(tensor->name());
-      found != tensorCache.end() && found->second->tensor == tensor) {
-    return found->second;
+  const auto place = tensorCache.lower_bound(tensor->name());
+  if (place != tensorCache.end() && place->first == tensor->name() &&
+      place->second->tensor == tensor) {
+    return place->second;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, true);
   Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
   buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
   buffer.dataSize = tensor->getDataSize();
-  return storeTensorEntry(std::move(entry));
+  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::storeTensorEntry(TensorEntryPtr entry) {
-  auto [slot, inserted] = tensorCache.try_emplace(entry->name, entry);
-  if (!inserted) {
-    retiredTensors.push_back(std::move(slot->second));
-    slot->second = entry;
-  }
+  storeEntry(tensorCache, tensorCache.lower_bound(entry->name), entry->name, entry, retiredTensors);
   return entry;
 }
 
@@ -526,11 +546,11 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
     const std::shared_ptr<IrTensor>& tensor, bool staticRules) {
   // Marks the tensor as being built for as long as this call runs.
   struct InTranslation {
-    std::set<const IrTensor*>& tensors;
+    std::vector<const IrTensor*>& tensors;
     const IrTensor* tensor;
-    ~InTranslation() { tensors.erase(tensor); }
+    ~InTranslation() { tensors.erase(std::find(tensors.begin(), tensors.end(), tensor)); }
   };
-  tensorsInTranslation.insert(tensor.get());
+  tensorsInTranslation.push_back(tensor.get());
   const InTranslation mark{tensorsInTranslation, tensor.get()};
 
   auto entry = std::make_shared<TranslatedTensor>();
@@ -579,7 +599,8 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
 
 Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,
                                                  QuantStorage& storage) {
-  if (tensorsInTranslation.count(tensor.get()) != 0) {
+  if (std::find(tensorsInTranslation.begin(), tensorsInTranslation.end(), tensor.get()) !=
+      tensorsInTranslation.end()) {
     throwError<std::invalid_argument>("translateQuantEncoding", "Index tensor ", tensor->name(),
                                       " of an array-of encoding leads back to a tensor that is "
                                       "being translated");

@@ -20,10 +20,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <map>
 #include <vector>
 
 #include "zil/ZilOpConfigRecords.hpp"
@@ -150,8 +149,9 @@ class IrZilTranslator {
   // their cache is cleared.
   std::vector<TensorEntryPtr> retiredTensors;
   std::vector<OpEntryPtr> retiredOps;
-  // Tensors whose records are being built (an index tensor must not lead back to one of them).
-  std::set<const IrTensor*> tensorsInTranslation;
+  // Tensors whose records are being built, innermost last (an index tensor must not lead back to
+  // one of them).
+  std::vector<const IrTensor*> tensorsInTranslation;
 };
 
 }  // namespace modeltools
