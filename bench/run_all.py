@@ -12,7 +12,11 @@ BUILD = pathlib.Path(os.environ.get("ZIL_BUILD_DIR", ROOT / "build"))
 
 def run(title, command):
     print(f"== {title}", flush=True)
-    subprocess.run(command, check=True)
+    # A benchmark that finds its own ratio over a bound says so and exits non-zero; the others
+    # still run.
+    code = subprocess.run(command).returncode
+    if code != 0:
+        print(f"(exited with {code})", flush=True)
     print(flush=True)
 
 
