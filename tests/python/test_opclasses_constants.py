@@ -185,7 +185,7 @@ def test_values_from_the_parts(name, value):
     assert CONSTANTS[name] == value and type(CONSTANTS[name]) is type(value)
 
 
-# Runs whose length the Parts state: first and last name of the run, and its length.
+# Runs of known length: first and last name of the run, and its length.
 @pytest.mark.parametrize("first, last, length", [
     ("IR_OP_ELTWISE_BINARY", "ZIL_OP_ELEMENT_WISE_BINARY_OPERATION_XOR", 44),
     ("ZIL_OP_ELEMENT_WISE_NEURON", "ZIL_OP_ELEMENT_WISE_NEURON_PARAM_THRESHOLD", 16),
