@@ -26,12 +26,6 @@ bool isNativeOrder(const py::dtype& dtype) {
   return order == '=' || order == '|' || order == kNative;
 }
 
-bool hasIntakeLayout(const py::array& array) {
-  constexpr int required =
-      py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_;
-  return (array.flags() & required) == required && isNativeOrder(array.dtype());
-}
-
 // The data type of NumPy's own booleans, integers and floats by kind and item size; other
 // dtypes (extension types such as bfloat16 among them) by their text.
 Zil_DataType_t dataTypeOfDtype(const py::dtype& dtype) {
@@ -73,6 +67,16 @@ Zil_DataType_t dataTypeOfDtype(const py::dtype& dtype) {
 
 }  // namespace
 
+bool hasIntakeLayout(const py::array& array) {
+  constexpr int required =
+      py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_;
+  return (array.flags() & required) == required && isNativeOrder(array.dtype());
+}
+
+bool holdsObjects(const py::dtype& dtype) {
+  return (static_cast<uint64_t>(dtype.flags()) & kHasObject) != 0;
+}
+
 std::vector<uint32_t> arrayDims(const py::array& array, const char* method) {
   std::vector<uint32_t> dims;
   for (py::ssize_t axis = 0; axis < array.ndim(); ++axis) {
@@ -87,7 +91,7 @@ std::vector<uint32_t> arrayDims(const py::array& array, const char* method) {
 }
 
 ArrayIntake intakeArray(const py::array& source, const char* method) {
-  if ((static_cast<uint64_t>(source.dtype().flags()) & kHasObject) != 0) {
+  if (holdsObjects(source.dtype())) {
     throwError<std::invalid_argument>(method,
                                       "Arrays of Python objects cannot be taken as tensor data");
   }

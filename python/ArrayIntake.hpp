@@ -28,6 +28,12 @@ struct ArrayIntake {
   const void* data() const { return array.data(); }
 };
 
+// Whether the array is one C-contiguous, aligned block in native byte order: the layout whose
+// bytes are taken as they are.
+bool hasIntakeLayout(const pybind11::array& array);
+// Whether the dtype's elements hold Python objects.
+bool holdsObjects(const pybind11::dtype& dtype);
+
 // The array's extents, one per axis. std::invalid_argument "<method>: Extent <e> of axis <i>
 // does not fit in 32 bits" for a larger extent.
 std::vector<uint32_t> arrayDims(const pybind11::array& array, const char* method);

@@ -12,6 +12,7 @@
 #include "ops/layout/ConcatOp.hpp"
 #include "ops/layout/ReshapeOp.hpp"
 #include "platform/DataTypeUtils.hpp"
+#include "python/ArrayIntake.hpp"
 #include "python/NumpyTypes.hpp"
 #include "python/TensorBindings.hpp"
 
@@ -22,12 +23,6 @@ namespace modeltools::irgraph_wrapper_api {
 namespace {
 
 constexpr const char* kAddConstant = "addConstant";
-
-bool isPackedNativeBlock(const py::array& array) {
-  constexpr int required =
-      py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_ALIGNED_;
-  return (array.flags() & required) == required && array.dtype().attr("isnative").cast<bool>();
-}
 
 // Whether the dtype's elements are those of the data type: its own dtype, or the raw storage
 // word the buffer map gives it (uint16 for FLOAT_16 and BFLOAT_16, ...).
@@ -104,7 +99,7 @@ void PyGraphHelper::setGraphOutput(const std::vector<std::string>& names) {
 void PyGraphHelper::addConstant(const std::string& name, const std::vector<uint32_t>& dims,
                                 const py::array& data, const std::string& dataTypeText) {
   const Zil_DataType_t dataType = dataTypeFromString(dataTypeText);
-  if (data.dtype().attr("hasobject").cast<bool>() || !isPackedNativeBlock(data)) {
+  if (holdsObjects(data.dtype()) || !hasIntakeLayout(data)) {
     throwError<std::invalid_argument>(
         kAddConstant, "The array of constant ", name,
         " is not one C-contiguous, aligned block in native byte order");

@@ -56,11 +56,6 @@ void ValidationContext::setQuiet(bool quiet) {
   m_quiet = quiet;
 }
 
-bool ValidationContext::isQuiet() {
-  std::lock_guard<std::mutex> lock(m_lock);
-  return m_quiet;
-}
-
 void ValidationContext::appendFormatted(const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_quiet) return;

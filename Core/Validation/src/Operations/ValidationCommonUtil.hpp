@@ -37,7 +37,6 @@ class ValidationContext {
   // While quiet, messages reach the logger only and the message text is left alone: for a caller
   // that needs only the verdict (and validates again, not quiet, to learn why it failed).
   void setQuiet(bool quiet);
-  bool isQuiet();
   void appendMessage(const std::string& text);
   const std::string& message();
   void clearMessage();
