@@ -1,6 +1,7 @@
 // IrGraph: adding ops and finding them.
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 #include "graph/IrGraph.hpp"
 #include "ir/IrAttribute.hpp"
@@ -207,7 +208,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       op->addInputTensor(tensor, -1);
     }
     op->canonicalizeOp(numOutputs);
-    const std::vector<IrTensorShape> shapes =
+    std::vector<IrTensorShape> shapes =
         givenShapes ? *givenShapes : op->inferOutputTensorShapes(axisOrder_, numOutputs);
     if (shapes.size() != numOutputs) {
       throwError(kAddOp, "Op ", opName, " produced ", shapes.size(), " output shapes", " but has ",
@@ -228,8 +229,9 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
         checkOutputElementCount(shapes[i], outputNames[i], opName);
         const AxisFormat format =
             outputAxisFormats.empty() ? AxisFormat::NOT_YET_DEFINED : outputAxisFormats[i];
-        tensor = std::make_shared<IrTensor>(outputNames[i], shapes[i], op, dataTypes[i], format,
-                                            AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
+        tensor =
+            std::make_shared<IrTensor>(outputNames[i], std::move(shapes[i]), op, dataTypes[i],
+                                       format, AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
         insertTensor(tensor, tensorPlace);
       }
       links.linkOutput(tensor, op, created);

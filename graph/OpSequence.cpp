@@ -138,8 +138,12 @@ void OpSequence::insert(size_t position, OpPtr op) {
   const ops::IrOp* key = op.get();
   const NodeId id = newNode(op);
   linkNode(key, id);
-  auto [first, second] = split(root_, position);
-  root_ = merge(merge(first, id), second);
+  if (appending) {
+    root_ = merge(root_, id);  // what splitting at the end and merging would give
+  } else {
+    auto [first, second] = split(root_, position);
+    root_ = merge(merge(first, id), second);
+  }
   nodes_[root_].parent = kNil;
   if (appending && !viewStale_) {
     view_.push_back(std::move(op));
@@ -201,9 +205,9 @@ void OpSequence::clear() {
 
 size_t OpSequence::indexOf(const ops::IrOp* op) const {
   size_t lowest = size();
-  const auto found = firstNodeOf_.find(op);
-  if (found == firstNodeOf_.end()) return lowest;
-  for (NodeId id = found->second; id != kNil; id = nodes_[id].nextOfOp) {
+  const NodeId* first = firstNodeOf_.find(op);
+  if (first == nullptr) return lowest;
+  for (NodeId id = *first; id != kNil; id = nodes_[id].nextOfOp) {
     lowest = std::min(lowest, positionOf(id));
   }
   return lowest;
@@ -211,31 +215,31 @@ size_t OpSequence::indexOf(const ops::IrOp* op) const {
 
 std::vector<OpSequence::NodeId> OpSequence::nodesOf(const ops::IrOp* op) const {
   std::vector<NodeId> ids;
-  const auto found = firstNodeOf_.find(op);
-  if (found == firstNodeOf_.end()) return ids;
-  for (NodeId id = found->second; id != kNil; id = nodes_[id].nextOfOp) ids.push_back(id);
+  const NodeId* first = firstNodeOf_.find(op);
+  if (first == nullptr) return ids;
+  for (NodeId id = *first; id != kNil; id = nodes_[id].nextOfOp) ids.push_back(id);
   return ids;
 }
 
 void OpSequence::linkNode(const ops::IrOp* op, NodeId id) {
-  auto [entry, inserted] = firstNodeOf_.try_emplace(op, id);
+  auto [first, inserted] = firstNodeOf_.tryEmplace(op, id);
   if (!inserted) {
-    nodes_[id].nextOfOp = entry->second;
-    entry->second = id;
+    nodes_[id].nextOfOp = *first;
+    *first = id;
   }
 }
 
 void OpSequence::unlinkNode(const ops::IrOp* op, NodeId id) {
-  const auto found = firstNodeOf_.find(op);
-  if (found == firstNodeOf_.end()) return;
-  if (found->second == id) {
+  NodeId* first = firstNodeOf_.find(op);
+  if (first == nullptr) return;
+  if (*first == id) {
     if (nodes_[id].nextOfOp == kNil) {
-      firstNodeOf_.erase(found);
+      firstNodeOf_.erase(op);
     } else {
-      found->second = nodes_[id].nextOfOp;
+      *first = nodes_[id].nextOfOp;
     }
   } else {
-    NodeId previous = found->second;
+    NodeId previous = *first;
     while (nodes_[previous].nextOfOp != id && nodes_[previous].nextOfOp != kNil) {
       previous = nodes_[previous].nextOfOp;
     }

@@ -9,8 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "graph/OpNodeIndex.hpp"
 
 namespace modeltools {
 
@@ -82,7 +83,7 @@ class OpSequence {
   NodeId root_ = kNil;
   uint64_t random_ = 0x9E3779B97F4A7C15ull;
   // Per op, the first of its nodes (the others follow through nextOfOp).
-  std::unordered_map<const ops::IrOp*, NodeId> firstNodeOf_;
+  OpNodeIndex firstNodeOf_;
 
   mutable std::vector<OpPtr> view_;
   mutable bool viewStale_ = false;

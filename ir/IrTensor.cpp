@@ -6,6 +6,7 @@
 #include <numeric>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "ir/AxisFormat.hpp"
 #include "ir/IrStaticTensor.hpp"
@@ -90,13 +91,13 @@ bool isIntegralDataType(Zil_DataType_t dataType) {
 
 // ---- construction ----
 
-IrTensor::IrTensor(Init, const std::string& name, const IrTensorShape& shape,
-                   Zil_DataType_t dataType, Zil_DataType_t unquantizedDataType, bool quantizable,
-                   AxisFormat axisFormat, AxisFormat srcAxisFormat, IrTensorType tensorType,
-                   bool updateable, const std::vector<uint32_t>& permuteOrderToSrc)
+IrTensor::IrTensor(Init, const std::string& name, IrTensorShape shape, Zil_DataType_t dataType,
+                   Zil_DataType_t unquantizedDataType, bool quantizable, AxisFormat axisFormat,
+                   AxisFormat srcAxisFormat, IrTensorType tensorType, bool updateable,
+                   const std::vector<uint32_t>& permuteOrderToSrc)
     : id_(nextTensorId()),
       name_(name),
-      shape_(shape),
+      shape_(std::move(shape)),
       dataType_(dataType),
       unquantizedDataType_(unquantizedDataType),
       axisFormat_(axisFormat),
@@ -118,11 +119,12 @@ IrTensor::IrTensor(const std::string& name, const std::vector<uint32_t>& dims,
     : IrTensor(name, IrTensorShape(dims), dataType, axisFormat, AxisFormat::NOT_YET_DEFINED,
                tensorType, permuteOrderToSrc) {}
 
-IrTensor::IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+IrTensor::IrTensor(const std::string& name, IrTensorShape shape, Zil_DataType_t dataType,
                    AxisFormat axisFormat, AxisFormat srcAxisFormat, IrTensorType tensorType,
                    const std::vector<uint32_t>& permuteOrderToSrc)
-    : IrTensor(Init{}, name, shape, dataType, dataType, dataType == ZIL_DATATYPE_FLOAT_32,
-               axisFormat, srcAxisFormat, tensorType, false, permuteOrderToSrc) {}
+    : IrTensor(Init{}, name, std::move(shape), dataType, dataType,
+               dataType == ZIL_DATATYPE_FLOAT_32, axisFormat, srcAxisFormat, tensorType, false,
+               permuteOrderToSrc) {}
 
 IrTensor::IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
                    Zil_DataType_t unquantizedDataType, bool quantizable,
@@ -183,10 +185,10 @@ IrTensor::IrTensor(const std::string& name, const std::vector<uint32_t>& dims,
   producer_ = producer;
 }
 
-IrTensor::IrTensor(const std::string& name, const IrTensorShape& shape, const OpPtr& producer,
+IrTensor::IrTensor(const std::string& name, IrTensorShape shape, const OpPtr& producer,
                    Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
                    IrTensorType tensorType)
-    : IrTensor(name, shape, dataType, axisFormat, srcAxisFormat, tensorType, {}) {
+    : IrTensor(name, std::move(shape), dataType, axisFormat, srcAxisFormat, tensorType, {}) {
   producer_ = producer;
 }
 

@@ -49,7 +49,7 @@ class IrTensor {
            AxisFormat axisFormat, IrTensorType tensorType,
            const std::vector<uint32_t>& permuteOrderToSrc);
   // The shape is copied with its dynamic axes.
-  IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+  IrTensor(const std::string& name, IrTensorShape shape, Zil_DataType_t dataType,
            AxisFormat axisFormat, AxisFormat srcAxisFormat, IrTensorType tensorType,
            const std::vector<uint32_t>& permuteOrderToSrc);
   IrTensor(const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
@@ -83,7 +83,7 @@ class IrTensor {
            Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
            IrTensorType tensorType, const std::vector<uint32_t>& permuteOrderToSrc);
   // The form ops use for their output tensors; no permute order.
-  IrTensor(const std::string& name, const IrTensorShape& shape, const OpPtr& producer,
+  IrTensor(const std::string& name, IrTensorShape shape, const OpPtr& producer,
            Zil_DataType_t dataType, AxisFormat axisFormat, AxisFormat srcAxisFormat,
            IrTensorType tensorType);
   // With a sparse description: a hybrid COO layout keeps its counts, any other defined layout
@@ -198,7 +198,7 @@ class IrTensor {
 
  private:
   struct Init {};
-  IrTensor(Init, const std::string& name, const IrTensorShape& shape, Zil_DataType_t dataType,
+  IrTensor(Init, const std::string& name, IrTensorShape shape, Zil_DataType_t dataType,
            Zil_DataType_t unquantizedDataType, bool quantizable, AxisFormat axisFormat,
            AxisFormat srcAxisFormat, IrTensorType tensorType, bool updateable,
            const std::vector<uint32_t>& permuteOrderToSrc);

@@ -18,18 +18,9 @@ IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dyna
   rebuildDynamicFlags();
 }
 
-IrTensorShape::IrTensorShape(const IrTensorShape& other)
-    : IrTensorShape(other.dims_, other.dynamicAxes_) {}
-
-IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) {
-  if (this != &other) {
-    dims_ = other.dims_;
-    dynamicAxes_ = other.dynamicAxes_;
-    validate();
-    rebuildDynamicFlags();
-  }
-  return *this;
-}
+// The other shape was checked when it was made, and its flags follow its axes.
+IrTensorShape::IrTensorShape(const IrTensorShape& other) = default;
+IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) = default;
 
 void IrTensorShape::validate() const {
   for (uint32_t axis : dynamicAxes_) {

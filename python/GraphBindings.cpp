@@ -33,14 +33,28 @@ size_t incompleteUtf8Tail(const char* begin, const char* end) {
 
 }  // namespace
 
-StdoutToPython::Buffer::Buffer(py::object out, std::streambuf* fallback)
-    : out_(std::move(out)), fallback_(fallback) {
+StdoutToPython::Buffer::Buffer() {
   setp(data_.data(), data_.data() + data_.size() - 1);  // one place left for overflow's char
 }
 
 StdoutToPython::Buffer::~Buffer() {
+  // Detached buffers hold no text and no Python object.
+  if (out_) detach();
+}
+
+void StdoutToPython::Buffer::attach(py::object out, std::streambuf* fallback) {
+  out_ = std::move(out);
+  fallback_ = fallback;
+  resolved_ = false;
+}
+
+void StdoutToPython::Buffer::detach() {
   send(true);
-  // write_ and flush_ are released with the interpreter lock, which every caller holds.
+  // Released with the interpreter lock, which every caller holds.
+  write_ = py::object();
+  flush_ = py::object();
+  out_ = py::object();
+  resolved_ = false;
 }
 
 int StdoutToPython::Buffer::overflow(int c) {
@@ -97,18 +111,32 @@ void StdoutToPython::Buffer::send(bool all) noexcept {
   pbump(static_cast<int>(keep));
 }
 
+thread_local bool StdoutToPython::threadBufferInUse_ = false;
+
+StdoutToPython::Buffer& StdoutToPython::threadBuffer() {
+  static thread_local Buffer buffer;
+  return buffer;
+}
+
 StdoutToPython::StdoutToPython() {
   // A borrowed reference from the interpreter's own table: no import, no attribute look-up.
   PyObject* out = PySys_GetObject("stdout");
   if (out == nullptr || out == Py_None) return;
-  buffer_.emplace(py::reinterpret_borrow<py::object>(out), std::cout.rdbuf());
-  previous_ = std::cout.rdbuf(&*buffer_);
+  if (threadBufferInUse_) {
+    active_ = &own_.emplace();
+  } else {
+    threadBufferInUse_ = true;
+    active_ = &threadBuffer();
+  }
+  active_->attach(py::reinterpret_borrow<py::object>(out), std::cout.rdbuf());
+  previous_ = std::cout.rdbuf(active_);
 }
 
 StdoutToPython::~StdoutToPython() {
-  if (!buffer_) return;
+  if (active_ == nullptr) return;
   std::cout.rdbuf(previous_);
-  buffer_.reset();  // sends what is left
+  active_->detach();  // sends what is left
+  if (!own_) threadBufferInUse_ = false;
 }
 
 void addStaticTensor(IrGraph& graph, const std::string& name, const py::array& data,

@@ -36,9 +36,13 @@ class StdoutToPython {
  private:
   class Buffer : public std::streambuf {
    public:
-    // out is sys.stdout; fallback takes the text when out turns out to have no write.
-    Buffer(pybind11::object out, std::streambuf* fallback);
+    Buffer();
     ~Buffer() override;
+
+    // out is sys.stdout; fallback takes the text when out turns out to have no write.
+    void attach(pybind11::object out, std::streambuf* fallback);
+    // Sends what is left and lets go of the stream.
+    void detach();
 
    protected:
     int overflow(int c) override;
@@ -52,14 +56,20 @@ class StdoutToPython {
     void resolve();
 
     pybind11::object out_;
-    std::streambuf* fallback_;
+    std::streambuf* fallback_ = nullptr;
     bool resolved_ = false;
     pybind11::object write_;  // None when the stream has no write
     pybind11::object flush_;  // None when the stream has no flush
     std::array<char, 1024> data_;
   };
 
-  std::optional<Buffer> buffer_;
+  // Each thread keeps one buffer for its outermost guard (making a stream buffer costs a locale);
+  // a guard inside another one, on the same thread, makes its own.
+  static Buffer& threadBuffer();
+  static thread_local bool threadBufferInUse_;
+
+  Buffer* active_ = nullptr;
+  std::optional<Buffer> own_;
   std::streambuf* previous_ = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "ir/IrTensor.hpp"
@@ -50,10 +52,13 @@ IrOp::TensorList MatMulOp::matrixInputs(const char* method) const {
 std::vector<IrTensorShape> MatMulOp::inferOutputTensorShapes(const AxisOrderPtr&, uint32_t) {
   const char* method = "inferOutputTensorShapes";
   const auto inputs = matrixInputs(method);
-  IrTensorShape a = inputs[0]->shape();
-  IrTensorShape b = inputs[1]->shape();
-  if (getAttrs()->getAttr<bool>(kTransposeIn0)) a = transposeLastTwo(a);
-  if (getAttrs()->getAttr<bool>(kTransposeIn1)) b = transposeLastTwo(b);
+  // The input shapes are read in place; only a transposed input gets a shape of its own.
+  std::optional<IrTensorShape> transposedA;
+  std::optional<IrTensorShape> transposedB;
+  if (getAttrs()->getAttr<bool>(kTransposeIn0)) transposedA = transposeLastTwo(inputs[0]->shape());
+  if (getAttrs()->getAttr<bool>(kTransposeIn1)) transposedB = transposeLastTwo(inputs[1]->shape());
+  const IrTensorShape& a = transposedA ? *transposedA : inputs[0]->shape();
+  const IrTensorShape& b = transposedB ? *transposedB : inputs[1]->shape();
   const int64_t rankA = a.rank();
   const int64_t rankB = b.rank();
 
@@ -65,11 +70,13 @@ std::vector<IrTensorShape> MatMulOp::inferOutputTensorShapes(const AxisOrderPtr&
 
   const int64_t rank = std::max(rankA, rankB);
   std::vector<uint32_t> dims(rank, 0);
-  std::vector<bool> flags(rank, false);
-  dims[rank - 1] = b.dims()[rankB - 1];
-  flags[rank - 1] = b.isDynamicDim(rankB - 1);
-  dims[rank - 2] = a.dims()[rankA - 2];
-  flags[rank - 2] = a.isDynamicDim(rankA - 2);
+  std::set<uint32_t> dynamicAxes;
+  const auto take = [&](int64_t o, const IrTensorShape& shape, int64_t k) {
+    dims[o] = shape.dims()[k];
+    if (shape.isDynamicDim(k)) dynamicAxes.insert(static_cast<uint32_t>(o));
+  };
+  take(rank - 1, b, rankB - 1);
+  take(rank - 2, a, rankA - 2);
 
   int64_t i = rankA - 3;
   int64_t j = rankB - 3;
@@ -80,27 +87,20 @@ std::vector<IrTensorShape> MatMulOp::inferOutputTensorShapes(const AxisOrderPtr&
     const bool dynamicA = a.isDynamicDim(i);
     const bool dynamicB = b.isDynamicDim(j);
     if ((extentA == 1 && !dynamicA) || (extentA == extentB && dynamicA == dynamicB)) {
-      dims[o] = extentB;
-      flags[o] = dynamicB;
+      take(o, b, j);
     } else if (extentB == 1 && !dynamicB) {
-      dims[o] = extentA;
-      flags[o] = dynamicA;
+      take(o, a, i);
     } else {
       throwError<std::invalid_argument>(method, "Unable to calculate output shapes for op ",
                                         getName(), " matrix multiply is not possible.");
     }
   }
   const IrTensorShape& longer = i >= 0 ? a : b;
-  for (int64_t k = std::max(i, j); k >= 0; --k, --o) {
-    dims[o] = longer.dims()[k];
-    flags[o] = longer.isDynamicDim(k);
-  }
+  for (int64_t k = std::max(i, j); k >= 0; --k, --o) take(o, longer, k);
 
-  std::set<uint32_t> dynamicAxes;
-  for (int64_t k = 0; k < rank; ++k) {
-    if (flags[k]) dynamicAxes.insert(static_cast<uint32_t>(k));
-  }
-  return {IrTensorShape(std::move(dims), std::move(dynamicAxes))};
+  std::vector<IrTensorShape> shapes;
+  shapes.emplace_back(std::move(dims), std::move(dynamicAxes));
+  return shapes;
 }
 
 std::vector<std::vector<uint32_t>> MatMulOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
