@@ -27,10 +27,12 @@ uint64_t LoggerRegistry::insert(std::shared_ptr<Logger> logger) {
   if (!logger) return handle;
   std::lock_guard<std::mutex> lock(mutex_);
   loggers_[handle] = std::move(logger);
+  count_.store(loggers_.size(), std::memory_order_release);
   return handle;
 }
 
 std::shared_ptr<Logger> LoggerRegistry::find(uint64_t handle) const {
+  if (count_.load(std::memory_order_acquire) == 0) return nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
   const auto it = loggers_.find(handle);
   return it == loggers_.end() ? nullptr : it->second;
@@ -43,6 +45,7 @@ size_t LoggerRegistry::erase(uint64_t handle) {
   if (it == loggers_.end()) return 0;
   removed = std::move(it->second);
   loggers_.erase(it);
+  count_.store(loggers_.size(), std::memory_order_release);
   return 1;
 }
 

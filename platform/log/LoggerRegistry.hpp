@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -28,6 +29,9 @@ class LoggerRegistry {
  private:
   mutable std::mutex mutex_;
   std::unordered_map<uint64_t, std::shared_ptr<Logger>> loggers_;
+  // The number of loggers, readable without the lock: a lookup in an empty registry (the usual
+  // case when nobody created a logger) takes no lock.
+  std::atomic<size_t> count_{0};
 };
 
 // Creates and registers a logger and returns its handle. The environment override and its

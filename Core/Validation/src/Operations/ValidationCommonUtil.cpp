@@ -56,6 +56,17 @@ void ValidationContext::setQuiet(bool quiet) {
   m_quiet = quiet;
 }
 
+bool ValidationContext::isHeard(int32_t level) {
+  uint64_t handle = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_quiet) return true;
+    handle = m_logHandle;
+  }
+  const std::shared_ptr<zil::log::Logger> logger = zil::log::getLogger(handle);
+  return logger && logger->logLevel() >= level;
+}
+
 void ValidationContext::appendFormatted(const char* format, va_list args) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_quiet) return;

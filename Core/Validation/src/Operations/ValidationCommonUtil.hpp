@@ -37,6 +37,9 @@ class ValidationContext {
   // While quiet, messages reach the logger only and the message text is left alone: for a caller
   // that needs only the verdict (and validates again, not quiet, to learn why it failed).
   void setQuiet(bool quiet);
+  // Whether a message of the level leaves a trace: always unless quiet; while quiet, when the
+  // context's logger takes that level.
+  bool isHeard(int32_t level);
   void appendMessage(const std::string& text);
   const std::string& message();
   void clearMessage();

@@ -225,12 +225,28 @@ const Zil_Param_t* ValidatorSteps::findParam(const char* name) const {
   return m_opConfig != nullptr ? getParamByName(name, *m_opConfig) : nullptr;
 }
 
+bool ValidatorSteps::progressHeard() {
+  if (m_progressHeard < 0) {
+    m_progressHeard = ValidationContext::instance().isHeard(kValidationLevelVerbose) ? 1 : 0;
+  }
+  return m_progressHeard == 1;
+}
+
+void ValidatorSteps::progress(const char* format, ...) {
+  if (!progressHeard()) return;
+  va_list args;
+  va_start(args, format);
+  logValidationMessageV(kValidationLevelVerbose, format, args);
+  va_end(args);
+}
+
 void ValidatorSteps::announceTensor(const Zil_Tensor_t* tensor) {
   m_tensor = tensor;
   m_param = nullptr;
   m_present = true;
-  logValidationMessage(kValidationLevelVerbose, kValidatingTensor, sectionName(),
-                       static_cast<int>(index()), tensor->id);
+  if (progressHeard()) {
+    progress(kValidatingTensor, sectionName(), static_cast<int>(index()), tensor->id);
+  }
 }
 
 void ValidatorSteps::announceParam(const Zil_Param_t* param) {
@@ -238,8 +254,9 @@ void ValidatorSteps::announceParam(const Zil_Param_t* param) {
   m_param = param;
   m_present = true;
   ++m_paramsFound;
-  logValidationMessage(kValidationLevelVerbose, kValidatingParam, sectionName(),
-                       static_cast<int>(index()), printable(param->name));
+  if (progressHeard()) {
+    progress(kValidatingParam, sectionName(), static_cast<int>(index()), printable(param->name));
+  }
 }
 
 // ---- 1. Op type ---------------------------------------------------------------------------------
@@ -248,7 +265,7 @@ ValidatorSteps& ValidatorSteps::opType(const char* expected) {
   if (!ok()) return *this;
   ValidationContext::instance().clearMessage();
   const char* actual = opTypeName();
-  logValidationMessage(kValidationLevelVerbose, kValidatingOpType, printable(actual), expected);
+  progress(kValidatingOpType, printable(actual), expected);
   if (actual == nullptr || std::strcmp(actual, expected) != 0) {
     error(kIncorrectOpType, printable(actual), expected);
   }
@@ -267,7 +284,7 @@ ValidatorSteps& ValidatorSteps::section(ValidationSection section) {
   context.setSectionName(textsOf(section).name);
   context.resetIndex();
   context.clearMessage();
-  logValidationMessage(kValidationLevelVerbose, "%s", textsOf(section).start);
+  progress("%s", textsOf(section).start);
   return *this;
 }
 
@@ -470,7 +487,7 @@ ValidatorSteps& ValidatorSteps::foundParamsTotal(uint32_t found) {
 
 ValidatorSteps& ValidatorSteps::sameDataType(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
   if (!ok() || !given(a) || !given(b)) return *this;
-  logValidationMessage(kValidationLevelVerbose, kValidatingSameDatatype, a->id, b->id);
+  progress(kValidatingSameDatatype, a->id, b->id);
   if (a->dataType != b->dataType) {
     error(kMismatchingDatatypes, a->id, b->id, static_cast<unsigned>(a->dataType),
           static_cast<unsigned>(b->dataType));
@@ -480,7 +497,7 @@ ValidatorSteps& ValidatorSteps::sameDataType(const Zil_Tensor_t* a, const Zil_Te
 
 ValidatorSteps& ValidatorSteps::sameRank(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
   if (!ok() || !given(a) || !given(b)) return *this;
-  logValidationMessage(kValidationLevelVerbose, kValidatingSameRank, a->id, b->id);
+  progress(kValidatingSameRank, a->id, b->id);
   if (a->rank != b->rank) error(kMismatchingRank, a->id, b->id, a->rank, b->rank);
   return *this;
 }
@@ -504,9 +521,9 @@ void ValidatorSteps::compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t
 ValidatorSteps& ValidatorSteps::sameShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
   if (!ok() || !given(a) || !given(b)) return *this;
   if (!hasDynamicDimensions(a) && !hasDynamicDimensions(b)) {
-    logValidationMessage(kValidationLevelVerbose, kValidatingSameShape, a->id, b->id);
+    progress(kValidatingSameShape, a->id, b->id);
   } else {
-    logValidationMessage(kValidationLevelVerbose, kValidatingSameDynamicShape, a->id, b->id);
+    progress(kValidatingSameDynamicShape, a->id, b->id);
     check(hasDynamicDimensions(a), protocol_text::kNoDynamicDimensions);
     check(hasDynamicDimensions(b), protocol_text::kNoDynamicDimensions);
   }
@@ -517,7 +534,7 @@ ValidatorSteps& ValidatorSteps::sameShape(const Zil_Tensor_t* a, const Zil_Tenso
 
 ValidatorSteps& ValidatorSteps::sameStaticShape(const Zil_Tensor_t* a, const Zil_Tensor_t* b) {
   if (!ok() || !given(a) || !given(b)) return *this;
-  logValidationMessage(kValidationLevelVerbose, kValidatingSameShape, a->id, b->id);
+  progress(kValidatingSameShape, a->id, b->id);
   sameRank(a, b);
   if (ok()) compareDimensions(a, b, false);
   return *this;
@@ -617,7 +634,7 @@ ValidatorSteps& ValidatorSteps::verbose(const char* format, ...) {
   if (!ok()) return *this;
   va_list args;
   va_start(args, format);
-  logValidationMessageV(kValidationLevelVerbose, format, args);
+  if (progressHeard()) logValidationMessageV(kValidationLevelVerbose, format, args);
   va_end(args);
   return *this;
 }

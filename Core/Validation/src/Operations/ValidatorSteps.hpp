@@ -218,6 +218,11 @@ class ValidatorSteps {
   // False, after a failure, when a tensor a step needs is absent.
   bool given(const Zil_Tensor_t* tensor);
   void compareDimensions(const Zil_Tensor_t* a, const Zil_Tensor_t* b, bool withFlags);
+  // Logs a progress line (level 4). Whether such a line reaches anything (the message text, or a
+  // logger at that level) is asked once per validator: when it reaches nothing, the line is
+  // neither formatted nor offered.
+  void progress(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool progressHeard();
 
   const Zil_OpConfig_t* m_opConfig;
   ValidationStatus m_status = kValidationSuccess;
@@ -226,6 +231,7 @@ class ValidatorSteps {
   const Zil_Param_t* m_param = nullptr;
   bool m_present = true;
   uint32_t m_paramsFound = 0;
+  int8_t m_progressHeard = -1;  // -1 until asked
 };
 
 // A validator whose op type shares a body: the op-type check, then the body's verdict; after a
