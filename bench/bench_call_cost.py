@@ -24,17 +24,14 @@ sys.path.insert(0, str(pathlib.Path(os.environ.get("ZIL_BUILD_DIR", _ROOT / "bui
 import libPyGraphApi as ir  # noqa: E402
 
 DT = ir.Zil_DataType_t
-REPEATS = 5
+REPEATS = 7
 
 
-def best_per_call(function, calls):
-    """Seconds per call of function(calls) (which makes `calls` calls), best of REPEATS."""
-    best = float("inf")
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        function(calls)
-        best = min(best, (time.perf_counter() - start) / calls)
-    return best
+def per_call(function, calls):
+    """Seconds per call of function(calls), which makes `calls` calls."""
+    start = time.perf_counter()
+    function(calls)
+    return (time.perf_counter() - start) / calls
 
 
 def loop(call):
@@ -44,7 +41,7 @@ def loop(call):
     return run
 
 
-def matmul_graph(count=0):
+def matmul_graph():
     graph = ir.IrGraph("chain")
     graph.add_tensor("x", [1, 8], tensorType=ir.IrTensorType.IR_TENSOR_TYPE_APP_WRITE)
     graph.add_static_tensor("w", np.eye(8, dtype=np.float32))
@@ -63,7 +60,7 @@ def build_chain(graph, names):
 
 
 def main():
-    graph = matmul_graph(1)
+    graph = matmul_graph()
     build_chain(graph, chain_names(1))
     matmul = graph.get_op("op0")
     reshape_attrs = ir.IrAttributes()
@@ -74,33 +71,41 @@ def main():
     plain = ir.IrOp("p", "Plain")
     small = np.arange(4, dtype=np.float32)
 
-    reference = best_per_call(loop(lambda: graph.has_op("op0")), 200_000)
-    rows = [
-        ("MatMulOp.name", best_per_call(loop(lambda: matmul.name), 200_000), 3),
-        ("ReshapeOp.name", best_per_call(loop(lambda: reshape.name), 200_000), 3),
-        ("IrOp.name", best_per_call(loop(lambda: plain.name), 200_000), 3),
+    timed = [
+        ("MatMulOp.name", loop(lambda: matmul.name), 100_000, 3),
+        ("ReshapeOp.name", loop(lambda: reshape.name), 100_000, 3),
+        ("IrOp.name", loop(lambda: plain.name), 100_000, 3),
         ("IrStaticTensor (4 floats)",
-         best_per_call(loop(lambda: ir.IrStaticTensor("c", [4], small, DT.ZIL_DATATYPE_FLOAT_32)),
-                       50_000), 4),
+         loop(lambda: ir.IrStaticTensor("c", [4], small, DT.ZIL_DATATYPE_FLOAT_32)), 25_000, 4),
     ]
-
+    reference_call = loop(lambda: graph.has_op("op0"))
     names = chain_names(10_000)
-    best_add = best_drop = best_validate = float("inf")
+    chain_rows = [("MatMulOp(...) + add_op", 12), ("validate_graph per op", 6),
+                  ("dropping the graph, per op", None)]
+
+    # Every figure is the best of its REPEATS rounds, and each round measures the reference and
+    # every call once, so that a slow spell of the machine weighs on all of them alike.
+    reference = float("inf")
+    best = {name: float("inf") for name, *_ in timed + chain_rows}
     for _ in range(REPEATS):
+        reference = min(reference, per_call(reference_call, 100_000))
+        for name, function, calls, _goal in timed:
+            best[name] = min(best[name], per_call(function, calls))
         chain = matmul_graph()
         start = time.perf_counter()
         build_chain(chain, names)
-        best_add = min(best_add, (time.perf_counter() - start) / len(names))
-        # A fresh chain each repeat: a graph validated once keeps its records.
+        phases = [time.perf_counter() - start]
+        # A fresh chain each round: a graph validated once keeps its records.
         start = time.perf_counter()
         chain.validate_graph()
-        best_validate = min(best_validate, (time.perf_counter() - start) / len(names))
+        phases.append(time.perf_counter() - start)
         start = time.perf_counter()
         del chain
-        best_drop = min(best_drop, (time.perf_counter() - start) / len(names))
-    rows.append(("MatMulOp(...) + add_op", best_add, 12))
-    rows.append(("validate_graph per op", best_validate, 6))
-    rows.append(("dropping the graph, per op", best_drop, None))
+        phases.append(time.perf_counter() - start)
+        for (name, _goal), seconds in zip(chain_rows, phases):
+            best[name] = min(best[name], seconds / len(names))
+    rows = [(name, best[name], goal) for name, _f, _c, goal in timed]
+    rows += [(name, best[name], goal) for name, goal in chain_rows]
 
     print(f"reference IrGraph.has_op(str): {reference * 1e6:.3f} us")
     print(f"{'call':<28} {'us':>8} {'ratio':>7} {'goal':>6}")

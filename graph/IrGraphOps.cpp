@@ -201,6 +201,8 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
   const size_t outputCountBefore = op->getOutputs().size();
   TensorLinkUndo links;
+  links.newConsumerOf.reserve(inputs.size());
+  links.outputs.reserve(outputNames.size());
   size_t outputsLinked = 0;
   try {
     for (const auto& tensor : inputs) {

@@ -51,6 +51,13 @@ IrOp::TensorList lockAll(const std::string& opName,
   return tensors;
 }
 
+// Throws as lockAll does for an empty or expired link, without building the list.
+void requireLive(const std::string& opName, const std::vector<std::weak_ptr<IrTensor>>& links) {
+  for (const auto& link : links) {
+    if (link.expired()) lockWeakPtr(opName, link);
+  }
+}
+
 void checkTensor(const char* method, const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) {
     throwError<std::invalid_argument>(method, "Invalid tensor");
@@ -166,9 +173,9 @@ std::vector<Zil_DataType_t> IrOp::inferOutputDatatypes(uint32_t numOutputs) {
 }
 
 std::vector<Zil_DataType_t> IrOp::getDefaultOutputDtypes(uint32_t numOutputs) {
-  const TensorList inputs = getInputs();
+  requireLive(name, inputs);
   if (inputs.empty()) return std::vector<Zil_DataType_t>(numOutputs, ZIL_DATATYPE_UNDEFINED);
-  return std::vector<Zil_DataType_t>(numOutputs, inputs[0]->unquantizedDataType());
+  return std::vector<Zil_DataType_t>(numOutputs, inputs[0].lock()->unquantizedDataType());
 }
 
 void IrOp::overrideDataAxisFormats(const AxisOrderPtr&) {}
@@ -207,9 +214,11 @@ void IrOp::validateOp() {
   if (name.empty()) fail("Unable to create IrOp with empty name!");
   if (type != "input" && type != "constant") {
     if (type.empty()) fail("Unable to create IrOp with empty operation type!");
-    if (getInputs().empty()) fail("Unable to create IrOp with no input tensor!");
+    requireLive(name, inputs);
+    if (inputs.empty()) fail("Unable to create IrOp with no input tensor!");
   }
-  if (getOutputs().empty()) fail("Unable to create IrOp with no output tensor!");
+  requireLive(name, outputs);
+  if (outputs.empty()) fail("Unable to create IrOp with no output tensor!");
 }
 
 void IrOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {

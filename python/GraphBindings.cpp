@@ -118,17 +118,34 @@ StdoutToPython::Buffer& StdoutToPython::threadBuffer() {
   return buffer;
 }
 
+namespace {
+
+// sys.stdout as it is now (a new reference), or null. The sys module and the key are kept from
+// the first call, so each call is one look-up in the module's dictionary, without making a key.
+PyObject* currentStdout() {
+  static PyObject* const sys = PyImport_ImportModule("sys");
+  static PyObject* const key = PyUnicode_InternFromString("stdout");
+  if (sys == nullptr || key == nullptr) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  PyObject* out = PyObject_GetAttr(sys, key);
+  if (out == nullptr) PyErr_Clear();
+  return out;
+}
+
+}  // namespace
+
 StdoutToPython::StdoutToPython() {
-  // A borrowed reference from the interpreter's own table: no import, no attribute look-up.
-  PyObject* out = PySys_GetObject("stdout");
-  if (out == nullptr || out == Py_None) return;
+  const auto out = py::reinterpret_steal<py::object>(currentStdout());
+  if (!out || out.is_none()) return;
   if (threadBufferInUse_) {
     active_ = &own_.emplace();
   } else {
     threadBufferInUse_ = true;
     active_ = &threadBuffer();
   }
-  active_->attach(py::reinterpret_borrow<py::object>(out), std::cout.rdbuf());
+  active_->attach(out, std::cout.rdbuf());
   previous_ = std::cout.rdbuf(active_);
 }
 

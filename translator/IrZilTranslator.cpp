@@ -287,7 +287,7 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   auto readString = [&](const char* key) -> std::string {
     return readable.getAttr<std::string>(key);
   };
-  if (!rewritesAttributes(type)) {
+  if (writable == nullptr) {  // a type that does not rewrite attributes
     if (type == "Eltwise_Ternary") return readString("eltwise_type");
     if (type == "Arg") return readString("arg_type");
     if (type == "Pool" || type == "Pool3d") return readString("pool_type");
@@ -434,6 +434,9 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   const auto numParams =
       static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));
   entry->reserveTexts(numParams);
+  // Room for the entries of tensor parameters and of a few inputs and outputs: most ops need no
+  // more.
+  entry->tensors.reserve(numParams + 4);
   config.packageName = entry->keep(std::move(packageName));
   if (opType) config.opType = entry->keep(*opType);
 

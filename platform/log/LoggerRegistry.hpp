@@ -2,9 +2,9 @@
 // there is no logger.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
