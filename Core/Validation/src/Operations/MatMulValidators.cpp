@@ -45,12 +45,6 @@ constexpr char kInnerNotExpected[] = "Out[0] inner dimension not as expected. %u
 constexpr char kOutputRank[] =
     "Out[0] rank does not match the rank of the largest input. %u != %u.";
 
-// All but the last two entries.
-std::vector<uint32_t> leading(std::vector<uint32_t> values) {
-  values.resize(values.size() >= 2 ? values.size() - 2 : 0);
-  return values;
-}
-
 // The number of in[0]'s dynamic dimensions that reach the flattened batch: all but the last, and
 // the last when its size is not n.
 uint32_t dynamicBatchSources(const Zil_Tensor_t* input, uint32_t n) {
@@ -73,14 +67,28 @@ void batchMaxDims(const uint32_t* first, const uint32_t* last, const uint32_t* o
 }
 
 MatMulBatch matMulBatch(const Zil_Tensor_t* in0, const Zil_Tensor_t* in1) {
-  const std::vector<uint32_t> batch0 = leading(ValidatorSteps::dims(in0));
-  const std::vector<uint32_t> batch1 = leading(ValidatorSteps::dims(in1));
-  const size_t length = std::max(batch0.size(), batch1.size());
+  // The batch axes (all but the last two) of each operand, aligned at the back and padded at the
+  // front with size 1 and flag 0. Two matrices (rank 2) have no batch: nothing is allocated.
+  const auto batchRank = [](const Zil_Tensor_t* input) {
+    const uint32_t rank = ValidatorSteps::rankOf(input);
+    return rank >= 2 ? rank - 2 : 0u;
+  };
+  const uint32_t rank0 = batchRank(in0);
+  const uint32_t rank1 = batchRank(in1);
+  const uint32_t length = std::max(rank0, rank1);
   MatMulBatch batch;
-  batch.dims0 = ValidatorSteps::alignBack(batch0, length, 1);
-  batch.dims1 = ValidatorSteps::alignBack(batch1, length, 1);
-  batch.flags0 = ValidatorSteps::alignBack(leading(ValidatorSteps::dynamicFlags(in0)), length, 0);
-  batch.flags1 = ValidatorSteps::alignBack(leading(ValidatorSteps::dynamicFlags(in1)), length, 0);
+  const auto fill = [length](const Zil_Tensor_t* input, uint32_t rank, std::vector<uint32_t>& dims,
+                             std::vector<uint32_t>& flags) {
+    dims.assign(length, 1);
+    flags.assign(length, 0);
+    const bool dynamic = hasDynamicDimensions(input);
+    for (uint32_t i = 0; i < rank; ++i) {
+      dims[length - rank + i] = ValidatorSteps::dim(input, i);
+      if (dynamic) flags[length - rank + i] = input->isDynamicDimensions[i];
+    }
+  };
+  fill(in0, rank0, batch.dims0, batch.flags0);
+  fill(in1, rank1, batch.dims1, batch.flags1);
   batchMaxDims(batch.dims0.data(), batch.dims0.data() + length, batch.dims1.data(), batch.expected);
   return batch;
 }

@@ -133,6 +133,19 @@ void ValidationContext::setIndex(int32_t value) {
   m_index = value;
 }
 
+void ValidationContext::startSection(const char* name) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_sectionName = name;
+  m_index = -1;
+  m_message.clear();
+}
+
+void ValidationContext::startItem() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  ++m_index;
+  m_message.clear();
+}
+
 void logValidationMessage(int32_t level, const char* format, ...) {
   va_list args;
   va_start(args, format);

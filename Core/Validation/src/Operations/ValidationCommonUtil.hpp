@@ -54,6 +54,11 @@ class ValidationContext {
   void resetIndex();
   void setIndex(int32_t value);
 
+  // The steps that open a section (section name, index -1, cleared message) and an item (index
+  // + 1, cleared message), each under one lock.
+  void startSection(const char* name);
+  void startItem();
+
  private:
   ValidationContext() = default;
 

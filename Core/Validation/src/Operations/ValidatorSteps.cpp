@@ -208,11 +208,7 @@ bool ValidatorSteps::given(const Zil_Tensor_t* tensor) {
   return false;
 }
 
-void ValidatorSteps::nextItem() {
-  ValidationContext& context = ValidationContext::instance();
-  context.incrementIndex();
-  context.clearMessage();
-}
+void ValidatorSteps::nextItem() { ValidationContext::instance().startItem(); }
 
 ValidatorSteps& ValidatorSteps::absentItem() {
   m_tensor = nullptr;
@@ -280,10 +276,7 @@ ValidatorSteps& ValidatorSteps::section(ValidationSection section) {
   m_tensor = nullptr;
   m_param = nullptr;
   m_present = true;
-  ValidationContext& context = ValidationContext::instance();
-  context.setSectionName(textsOf(section).name);
-  context.resetIndex();
-  context.clearMessage();
+  ValidationContext::instance().startSection(textsOf(section).name);
   progress("%s", textsOf(section).start);
   return *this;
 }
