@@ -1,16 +1,39 @@
 #include "ir/IrTensorShape.hpp"
 
 #include <algorithm>
+#include <array>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
 namespace modeltools {
 
+namespace {
+
+// Static shapes up to this rank share their flags.
+constexpr size_t kSharedFlagRanks = 8;
+
+const std::vector<bool>& sharedStaticFlags(size_t rank) {
+  static const auto flags = [] {
+    std::array<std::vector<bool>, kSharedFlagRanks + 1> all;
+    for (size_t r = 0; r < all.size(); ++r) all[r].assign(r, false);
+    return all;
+  }();
+  return flags[rank];
+}
+
+}  // namespace
+
 IrTensorShape::IrTensorShape() : IrTensorShape(std::vector<uint32_t>{}) {}
 
-IrTensorShape::IrTensorShape(std::vector<uint32_t> dims)
-    : dims_(std::move(dims)), dynamicFlags_(dims_.size(), false) {}
+IrTensorShape::IrTensorShape(std::vector<uint32_t> dims) : dims_(std::move(dims)) {
+  rebuildDynamicFlags();
+}
+
+const std::vector<bool>& IrTensorShape::dynamicFlags() const {
+  return dynamicAxes_.empty() && dims_.size() <= kSharedFlagRanks ? sharedStaticFlags(dims_.size())
+                                                                  : dynamicFlags_;
+}
 
 IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dynamicAxes)
     : dims_(std::move(dims)), dynamicAxes_(std::move(dynamicAxes)) {
@@ -34,9 +57,16 @@ void IrTensorShape::validate() const {
 }
 
 void IrTensorShape::rebuildDynamicFlags() {
-  dynamicFlags_.assign(dims_.size(), false);
   dynamicFlagBytes_.clear();
-  if (dynamicAxes_.empty()) return;
+  if (dynamicAxes_.empty()) {
+    if (dims_.size() <= kSharedFlagRanks) {
+      dynamicFlags_.clear();
+    } else {
+      dynamicFlags_.assign(dims_.size(), false);
+    }
+    return;
+  }
+  dynamicFlags_.assign(dims_.size(), false);
   dynamicFlagBytes_.assign(dims_.size(), 0);
   for (uint32_t axis : dynamicAxes_) {
     dynamicFlags_[axis] = true;
@@ -68,13 +98,13 @@ void printJoined(std::ostream& out, const Range& values) {
 
 bool IrTensorShape::isDynamicDim(uint32_t i) const {
   if (i >= rank()) throwIndexOutOfBounds("isDynamicDim", i, rank());
-  return dynamicFlags_[i];
+  return !dynamicAxes_.empty() && dynamicFlags_[i];
 }
 
 bool IrTensorShape::isEqualAt(uint32_t i, const IrTensorShape& other, uint32_t j) const {
   if (i >= rank()) throwIndexOutOfBounds("isEqualAt", i, rank());
   if (j >= other.rank()) throwIndexOutOfBounds("isEqualAt", j, other.rank());
-  return dims_[i] == other.dims_[j] && dynamicFlags_[i] == other.dynamicFlags_[j];
+  return dims_[i] == other.dims_[j] && dynamicFlags()[i] == other.dynamicFlags()[j];
 }
 
 IrTensorShape IrTensorShape::permute(std::span<const uint32_t> order) const {
@@ -101,7 +131,7 @@ IrTensorShape IrTensorShape::permute(std::span<const uint32_t> order) const {
   std::set<uint32_t> newAxes;
   for (uint32_t i = 0; i < order.size(); ++i) {
     newDims[i] = dims_[order[i]];
-    if (dynamicFlags_[order[i]]) newAxes.insert(i);
+    if (!dynamicAxes_.empty() && dynamicFlags_[order[i]]) newAxes.insert(i);
   }
   return IrTensorShape(std::move(newDims), std::move(newAxes));
 }

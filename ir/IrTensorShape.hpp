@@ -34,7 +34,7 @@ class IrTensorShape {
   const std::set<uint32_t>& dynamicAxes() const { return dynamicAxes_; }
   bool isDynamic() const { return !dynamicAxes_.empty(); }
   // One flag per axis, true for a dynamic axis.
-  const std::vector<bool>& dynamicFlags() const { return dynamicFlags_; }
+  const std::vector<bool>& dynamicFlags() const;
   // Empty without dynamic axes; otherwise one byte per axis, 1 for a dynamic axis.
   const std::vector<uint8_t>& dynamicFlagBytes() const { return dynamicFlagBytes_; }
 
@@ -60,6 +60,8 @@ class IrTensorShape {
 
   std::vector<uint32_t> dims_;
   std::set<uint32_t> dynamicAxes_;
+  // One flag per axis. A static shape of small rank keeps none and lends the shared all-false
+  // flags of its rank (most shapes are such, and copying them then allocates less).
   std::vector<bool> dynamicFlags_;
   std::vector<uint8_t> dynamicFlagBytes_;
 };

@@ -120,17 +120,22 @@ StdoutToPython::Buffer& StdoutToPython::threadBuffer() {
 
 namespace {
 
-// sys.stdout as it is now (a new reference), or null. The sys module and the key are kept from
-// the first call, so each call is one look-up in the module's dictionary, without making a key.
+// sys.stdout as it is now (a new reference), or null. The sys module's dictionary and the key
+// are kept from the first call, so each call is one look-up, without making a key.
 PyObject* currentStdout() {
   static PyObject* const sys = PyImport_ImportModule("sys");
+  static PyObject* const names = sys != nullptr ? PyModule_GetDict(sys) : nullptr;
   static PyObject* const key = PyUnicode_InternFromString("stdout");
-  if (sys == nullptr || key == nullptr) {
+  if (names == nullptr || key == nullptr) {
     PyErr_Clear();
     return nullptr;
   }
-  PyObject* out = PyObject_GetAttr(sys, key);
-  if (out == nullptr) PyErr_Clear();
+  PyObject* out = PyDict_GetItemWithError(names, key);
+  if (out == nullptr) {
+    PyErr_Clear();
+    return nullptr;
+  }
+  Py_INCREF(out);
   return out;
 }
 

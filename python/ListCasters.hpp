@@ -56,8 +56,43 @@ ZIL_BOUNDED_LIST_CASTER(int64_t);
 ZIL_BOUNDED_LIST_CASTER(uint64_t);
 ZIL_BOUNDED_LIST_CASTER(float);
 ZIL_BOUNDED_LIST_CASTER(double);
-ZIL_BOUNDED_LIST_CASTER(std::string);
 
 #undef ZIL_BOUNDED_LIST_CASTER
+
+// Names come as short lists of str on nearly every graph call: an exact list or tuple of str is
+// read straight from its items. Anything else (other sequences, bytes items) takes the general
+// path, which gives the same results.
+template <>
+struct type_caster<std::vector<std::string>> : bounded_list_caster<std::string> {
+  bool load(handle src, bool convert) {
+    PyObject* object = src.ptr();
+    const bool isList = PyList_CheckExact(object);
+    if (!isList && !PyTuple_CheckExact(object)) {
+      return bounded_list_caster<std::string>::load(src, convert);
+    }
+    const ssize_t length = isList ? PyList_GET_SIZE(object) : PyTuple_GET_SIZE(object);
+    if (length > kMaxListArgumentLength) {
+      return bounded_list_caster<std::string>::load(src, convert);  // which refuses it
+    }
+    for (ssize_t i = 0; i < length; ++i) {
+      if (!PyUnicode_Check(isList ? PyList_GET_ITEM(object, i) : PyTuple_GET_ITEM(object, i))) {
+        return bounded_list_caster<std::string>::load(src, convert);
+      }
+    }
+    value.clear();
+    value.reserve(static_cast<size_t>(length));
+    for (ssize_t i = 0; i < length; ++i) {
+      PyObject* item = isList ? PyList_GET_ITEM(object, i) : PyTuple_GET_ITEM(object, i);
+      ssize_t size = 0;
+      const char* text = PyUnicode_AsUTF8AndSize(item, &size);
+      if (text == nullptr) {  // not encodable (lone surrogates): not a std::string
+        PyErr_Clear();
+        return false;
+      }
+      value.emplace_back(text, static_cast<size_t>(size));
+    }
+    return true;
+  }
+};
 
 }  // namespace pybind11::detail

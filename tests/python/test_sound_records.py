@@ -95,6 +95,31 @@ def test_lists_that_claim_billions_of_elements_are_refused_before_anything_is_re
         m.IrTensorShape(claimed)
 
 
+class Name(str):
+    pass
+
+
+@pytest.mark.parametrize("inputs, expected", [
+    (["x", "w"], ["x", "w"]),
+    (("x", "w"), ["x", "w"]),
+    ([Name("x"), "w"], ["x", "w"]),  # str subclasses are names too
+    (iter(["x", "w"]), None),  # not a sequence: refused
+    (["x", 3], None),
+    (["x", "\udcff"], None),  # a lone surrogate has no UTF-8 form
+])
+def test_name_lists_from_lists_tuples_and_other_sequences(inputs, expected):
+    g = m.IrGraph("g")
+    g.add_tensor("x", [2, 2], tensorType=APP_WRITE)
+    g.add_tensor("w", [2, 2], tensorType=APP_WRITE)
+    if expected is None:
+        with pytest.raises(TypeError):
+            g.add_op(m.IrOp("op", "Plain"), inputs, ["y", "z"])
+        assert not g.has_op("op") and not g.has_tensor("y")
+    else:
+        g.add_op(m.IrOp("op", "Plain"), inputs, ["y", "z"])
+        assert [t.name() for t in g.get_op("op").inputs()] == expected
+
+
 def test_a_constant_whose_extents_overflow_an_array_is_refused_when_read():
     empty = np.zeros(0, np.float32)
     tensor = m.IrStaticTensor("z", [2 ** 32 - 1, 2 ** 32 - 1, 0], empty, DT.ZIL_DATATYPE_FLOAT_32)

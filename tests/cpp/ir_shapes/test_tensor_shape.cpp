@@ -28,6 +28,12 @@ TEST(TensorShape, ConstructionKeepsFlagsInStepWithDynamicAxes) {
       {{2, 3}, {1}, {false, true}, {0, 1}},
       {{4, 1, 5}, {0, 2}, {true, false, true}, {1, 0, 1}},
       {{}, {}, {}, {}},
+      // Ranks past the small ones whose static flags are shared.
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, std::vector<bool>(9, false), {}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+       {9},
+       {false, false, false, false, false, false, false, false, false, true},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
   };
   for (const Case& c : cases) {
     const IrTensorShape shape(c.dims, c.axes);
@@ -41,7 +47,11 @@ TEST(TensorShape, ConstructionKeepsFlagsInStepWithDynamicAxes) {
     for (uint32_t i = 0; i < shape.rank(); ++i) EXPECT_EQ(shape.isDynamicDim(i), c.flags[i]);
     const IrTensorShape copy(shape);
     EXPECT_EQ(copy, shape);
+    EXPECT_EQ(copy.dynamicFlags(), c.flags);
     EXPECT_EQ(copy.dynamicFlagBytes(), c.bytes);
+    IrTensorShape moved(std::vector<uint32_t>{5});
+    moved = IrTensorShape(copy);
+    EXPECT_EQ(moved.dynamicFlags(), c.flags);
   }
   const IrTensorShape plain({2, 3});
   EXPECT_EQ(plain.dynamicFlags(), (std::vector<bool>{false, false}));
