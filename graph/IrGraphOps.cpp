@@ -53,9 +53,10 @@ struct TensorLinkUndo {
   std::vector<Output> outputs;                    // in linking order
 
   void linkInput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
-    if (tensor->getConsumers().contains(op)) return;
+    // One walk of the consumer set: it grows only when the op was not in it yet.
+    const size_t consumersBefore = tensor->getConsumers().size();
     tensor->addConsumer(op);
-    newConsumerOf.push_back(tensor);
+    if (tensor->getConsumers().size() != consumersBefore) newConsumerOf.push_back(tensor);
   }
   void linkOutput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op, bool created) {
     outputs.push_back({tensor, tensor->getProducer(), created});
