@@ -89,16 +89,14 @@ struct IrZilTranslator::TranslatedOp {
 
 namespace {
 
-// Caches entry under name, given the cache's lower bound of the name found before the entry was
-// built (still a valid iterator: entries built meanwhile were only inserted). An entry already
-// under the name is moved to retired.
+// Caches entry under name. An entry already under the name is moved to retired.
 template <typename Cache, typename Entry>
-void storeEntry(Cache& cache, typename Cache::iterator place, const std::string& name,
-                const Entry& entry, std::vector<Entry>& retired) {
-  const auto slot = cache.emplace_hint(place, name, entry);
-  if (slot->second != entry) {
-    retired.push_back(std::move(slot->second));
-    slot->second = entry;
+void storeEntry(Cache& cache, const std::string& name, const Entry& entry,
+                std::vector<Entry>& retired) {
+  const auto [slot, added] = cache.tryEmplace(name, entry);
+  if (!added && *slot != entry) {
+    retired.push_back(std::move(*slot));
+    *slot = entry;
   }
 }
 
@@ -390,19 +388,17 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(const std::shared_ptr<ops::IrOp>& op, 
 Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
                                           const std::string& backend) {
   const std::string name = op.getName();
-  // One walk of the cache: the place found serves the lookup and the insertion.
-  const auto place = opCache.lower_bound(name);
-  if (place != opCache.end() && place->first == name) {
-    const TranslatedOp& cached = *place->second;
+  if (const OpEntryPtr* found = std::as_const(opCache).find(name)) {
+    const TranslatedOp& cached = **found;
     const auto cachedOp = cached.op.lock();
     const IrAttributes& attrs = op.getAttrsOrEmpty();
     if (cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
         cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp()) {
-      return &place->second->config;
+      return &(*found)->config;
     }
   }
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
-  storeEntry(opCache, place, name, entry, retiredOps);
+  storeEntry(opCache, name, entry, retiredOps);
   for (const auto& tensor : entry->tensors) tensor->addDependent(entry);
   return &entry->config;
 }
@@ -514,34 +510,32 @@ Zil_Tensor_t* IrZilTranslator::translateStaticTensor(
 IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) throwError("getZilTensor", "Invalid tensor");
-  const auto place = tensorCache.lower_bound(tensor->name());
-  if (place != tensorCache.end() && place->first == tensor->name() &&
-      place->second->tensor == tensor) {
-    return place->second;
+  if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
+      found != nullptr && (*found)->tensor == tensor) {
+    return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, false);
-  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
     const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
   if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
-  const auto place = tensorCache.lower_bound(tensor->name());
-  if (place != tensorCache.end() && place->first == tensor->name() &&
-      place->second->tensor == tensor) {
-    return place->second;
+  if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
+      found != nullptr && (*found)->tensor == tensor) {
+    return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, true);
   Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
   buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
   buffer.dataSize = tensor->getDataSize();
-  storeEntry(tensorCache, place, entry->name, entry, retiredTensors);
+  storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::storeTensorEntry(TensorEntryPtr entry) {
-  storeEntry(tensorCache, tensorCache.lower_bound(entry->name), entry->name, entry, retiredTensors);
+  storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
 
@@ -628,15 +622,14 @@ void IrZilTranslator::clearTensorCache() {
 void IrZilTranslator::invalidateOp(const std::string& opName) { opCache.erase(opName); }
 
 void IrZilTranslator::invalidateTensor(const std::string& tensorName) {
-  const auto found = tensorCache.find(tensorName);
-  if (found == tensorCache.end()) return;
-  const TensorEntryPtr entry = std::move(found->second);
-  tensorCache.erase(found);
+  const TensorEntryPtr* found = std::as_const(tensorCache).find(tensorName);
+  if (found == nullptr) return;
+  const TensorEntryPtr entry = *found;
+  tensorCache.erase(tensorName);
   for (const auto& weak : entry->dependentOps) {
     const OpEntryPtr op = weak.lock();
     if (!op) continue;
-    const auto cached = opCache.find(op->name);
-    if (cached != opCache.end() && cached->second == op) opCache.erase(cached);
+    opCache.eraseIfHolds(op->name, op);
   }
 }
 

@@ -20,11 +20,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <map>
 #include <vector>
 
+#include "platform/NameTable.hpp"
 #include "zil/ZilOpConfigRecords.hpp"
 
 namespace modeltools {
@@ -143,8 +144,8 @@ class IrZilTranslator {
   Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);
   OpEntryPtr translateOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
 
-  std::map<std::string, TensorEntryPtr> tensorCache;
-  std::map<std::string, OpEntryPtr> opCache;
+  NameTable<TensorEntryPtr> tensorCache;
+  NameTable<OpEntryPtr> opCache;
   // Entries replaced by a fresh translation of another object under the same name; kept until
   // their cache is cleared.
   std::vector<TensorEntryPtr> retiredTensors;
