@@ -85,8 +85,9 @@ class IrAttributes {
   template <IrAttrValueType T>
   bool addIfAbsent(const std::string& name, const T& value,
                    IrAttrUsageType usage = IrAttrUsageType::IR_ATTR_USAGE_CORE) {
-    if (has(name)) return false;
-    add<T>(name, value, usage);
+    // One walk of the map: the attribute is made in place only when the name is free.
+    if (!attributes.try_emplace(name, value, usage).second) return false;
+    stamp = nextModificationStamp();
     return true;
   }
   bool addIfAbsent(const std::string& name, const char* value,

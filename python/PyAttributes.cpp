@@ -97,7 +97,8 @@ void defineAttributes(py::module_& module) {
 
   py::class_<IrAttributes, std::shared_ptr<IrAttributes>> attributes(
       module, "IrAttributes", "Class for storing attributes data");
-  attributes.def(py::init<>());
+  // One allocation for the map and its shared count.
+  attributes.def(py::init([] { return std::make_shared<IrAttributes>(); }));
   attributes.def(py::init([](const std::map<std::string, IrAttribute>& values) {
     return std::make_shared<IrAttributes>(IrAttributes::AttributeMap(values));
   }));
