@@ -13,9 +13,13 @@ namespace modeltools::ops {
 namespace {
 
 // Inserts value before index; -1 or the list's length appends.
+constexpr size_t kFirstLinkRoom = 4;
+
 template <typename T>
 void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index) {
   if (index == -1 || (index >= 0 && static_cast<size_t>(index) == list.size())) {
+    // Most ops link a few tensors: room for them at once, instead of growing one at a time.
+    if (list.capacity() == 0) list.reserve(kFirstLinkRoom);
     list.push_back(value);
   } else if (index >= 0 && static_cast<size_t>(index) < list.size()) {
     list.insert(list.begin() + index, value);
