@@ -24,7 +24,7 @@ sys.path.insert(0, str(pathlib.Path(os.environ.get("ZIL_BUILD_DIR", _ROOT / "bui
 import libPyGraphApi as ir  # noqa: E402
 
 DT = ir.Zil_DataType_t
-REPEATS = 7
+REPEATS = 15
 
 
 def per_call(function, calls):
