@@ -64,12 +64,10 @@ bool sameLinks(const IrTensor& a, const IrTensor& b) {
 bool IrGraph::operator==(const IrGraph& other) const {
   if (name_ != other.name_ || propertyMask_ != other.propertyMask_) return false;
   if (tensorMap_.size() != other.tensorMap_.size()) return false;
-  for (const auto& [tensorName, tensor] : tensorMap_) {
-    const auto found = other.tensorMap_.find(tensorName);
-    if (found == other.tensorMap_.end()) return false;
-    if (tensor != found->second && (!tensor || !found->second || !(*tensor == *found->second))) {
-      return false;
-    }
+  for (const auto& [tensorName, tensor] : tensorMap_.entries()) {
+    const TensorPtr* found = other.tensorMap_.find(tensorName);
+    if (found == nullptr) return false;
+    if (tensor != *found && (!tensor || !*found || !(*tensor == **found))) return false;
   }
   const auto& opsA = ops_.ops();
   const auto& opsB = other.ops_.ops();
@@ -77,8 +75,8 @@ bool IrGraph::operator==(const IrGraph& other) const {
                   [](const OpPtr& a, const OpPtr& b) { return a == b || (a && b && *a == *b); })) {
     return false;
   }
-  for (const auto& [tensorName, tensor] : tensorMap_) {
-    const TensorPtr& namesake = other.tensorMap_.at(tensorName);
+  for (const auto& [tensorName, tensor] : tensorMap_.entries()) {
+    const TensorPtr& namesake = *other.tensorMap_.find(tensorName);
     if (tensor && namesake && !sameLinks(*tensor, *namesake)) return false;
   }
   if (!(opTrace_ == other.opTrace_) || !(tensorTrace_ == other.tensorTrace_)) return false;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "graph/IrGraph.hpp"
 #include "ir/AxisFormat.hpp"
@@ -30,16 +31,16 @@ void IrGraph::handTensorTrace(const std::string& from, const std::string& to) {
 }
 
 void IrGraph::eraseTensorEntry(const TensorPtr& tensor) {
-  const auto found = tensorMap_.find(tensor->name());
-  if (found == tensorMap_.end() || found->second != tensor) return;
-  forgetTranslatedTensor(found->first);
-  tensorMap_.erase(found);
+  const TensorPtr* found = std::as_const(tensorMap_).find(tensor->name());
+  if (found == nullptr || *found != tensor) return;
+  forgetTranslatedTensor(tensor->name());
+  tensorMap_.erase(tensor->name());
 }
 
 void IrGraph::eraseOpEntry(const OpPtr& op) {
-  const auto found = opMap_.find(op->getName());
-  if (found == opMap_.end() || found->second != op) return;
-  opMap_.erase(found);
+  const OpPtr* found = std::as_const(opMap_).find(op->getName());
+  if (found == nullptr || *found != op) return;
+  opMap_.erase(op->getName());
 }
 
 // ---- Replacing and moving consumers -------------------------------------------------------------
