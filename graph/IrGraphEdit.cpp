@@ -4,7 +4,6 @@
 #include <iostream>
 #include <limits>
 #include <stdexcept>
-#include <utility>
 
 #include "graph/IrGraph.hpp"
 #include "ir/AxisFormat.hpp"
@@ -31,17 +30,10 @@ void IrGraph::handTensorTrace(const std::string& from, const std::string& to) {
 }
 
 void IrGraph::eraseTensorEntry(const TensorPtr& tensor) {
-  const TensorPtr* found = std::as_const(tensorMap_).find(tensor->name());
-  if (found == nullptr || *found != tensor) return;
-  forgetTranslatedTensor(tensor->name());
-  tensorMap_.erase(tensor->name());
+  if (tensorMap_.eraseIfHolds(tensor->name(), tensor)) forgetTranslatedTensor(tensor->name());
 }
 
-void IrGraph::eraseOpEntry(const OpPtr& op) {
-  const OpPtr* found = std::as_const(opMap_).find(op->getName());
-  if (found == nullptr || *found != op) return;
-  opMap_.erase(op->getName());
-}
+void IrGraph::eraseOpEntry(const OpPtr& op) { opMap_.eraseIfHolds(op->getName(), op); }
 
 // ---- Replacing and moving consumers -------------------------------------------------------------
 

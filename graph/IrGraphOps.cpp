@@ -242,8 +242,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     }
     for (const auto& tensor : links.undo(op)) {
       forgetTranslatedTensor(tensor->name());
-      const TensorPtr* entry = std::as_const(tensorMap_).find(tensor->name());
-      if (entry != nullptr && *entry == tensor) tensorMap_.erase(tensor->name());
+      tensorMap_.eraseIfHolds(tensor->name(), tensor);
     }
     throw;
   }

@@ -61,9 +61,9 @@ void IrGraph::setZeroConsumersTensorsAsGraphOutput() {
 
 void IrGraph::removeUnusedTensors() {
   std::vector<std::string> unused;
-  for (const auto& [name, tensor] : tensorMap_.entries()) {
+  tensorMap_.forEach([&unused](const std::string& name, const TensorPtr& tensor) {
     if (tensor && !tensor->getProducer() && tensor->getConsumers().empty()) unused.push_back(name);
-  }
+  });
   for (const auto& name : unused) {
     forgetTranslatedTensor(name);
     tensorMap_.erase(name);
@@ -129,7 +129,8 @@ void IrGraph::addSrcOpInfo(const std::string& opName, const std::vector<std::str
 
 void IrGraph::clear() {
   for (const auto& op : ops_.ops()) forgetTranslatedOp(op->getName());
-  for (const auto& entry : tensorMap_.entries()) forgetTranslatedTensor(entry.name);
+  tensorMap_.forEach(
+      [this](const std::string& name, const TensorPtr&) { forgetTranslatedTensor(name); });
   tensorMap_.clear();
   ops_.clear();
   opMap_.clear();

@@ -169,16 +169,16 @@ void IrGraph::eraseTensor(const std::string& name) {
 
 std::set<std::string> IrGraph::getAllUpdatableTensors() const {
   std::set<std::string> names;
-  for (const auto& [name, tensor] : tensorMap_.entries()) {
+  tensorMap_.forEach([&names](const std::string& name, const TensorPtr& tensor) {
     if (tensor && tensor->isUpdateable()) names.insert(name);
-  }
+  });
   return names;
 }
 
 void IrGraph::resetQinfoForAllTensors() {
-  for (const auto& [name, tensor] : tensorMap_.entries()) {
+  tensorMap_.forEach([](const std::string&, const TensorPtr& tensor) {
     if (tensor) tensor->resetEncoding();
-  }
+  });
 }
 
 namespace {

@@ -3,8 +3,8 @@
 // holds per entry a 32-bit tag of the name's hash and the entry's position. Finding, adding and
 // erasing a name touches one run of adjacent index slots and one entry, whatever the table's
 // size; an ordered tree would visit a node per level, most of them out of the caches once the
-// graph is large. Erasing moves the last entry into the hole, so the entries stay dense; growing
-// rehashes the index from the tags alone.
+// graph is large. An erased entry is kept for the next name added; growing rehashes the index
+// from the tags alone.
 //
 // The table has no order of its own. ordered() is a name-ordered copy, built on the first read
 // after a change, for the callers that walk the names in order.
@@ -29,6 +29,8 @@ class NameTable {
   struct Entry {
     std::string name;
     Value value;
+    bool used = false;
+    uint32_t nextFree = kEmpty;  // for an unused entry, the next one (kEmpty ends the chain)
   };
   using Ordered = std::map<std::string, Value>;
 
@@ -50,54 +52,66 @@ class NameTable {
   // next change) and whether it was added.
   std::pair<Value*, bool> tryEmplace(const std::string& name, Value value) {
     orderedStale_ = true;
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+    if ((size_ + 1) * 2 > slots_.size()) grow();
     const uint32_t tag = tagOf(name);
     const size_t slot = probe(name, tag);
     if (slots_[slot].entry != kEmpty) return {&entries_[slots_[slot].entry].value, false};
-    if (entries_.size() >= kEmpty) throw std::length_error("NameTable: too many names");
-    slots_[slot] = Slot{tag, static_cast<uint32_t>(entries_.size())};
-    entries_.push_back(Entry{name, std::move(value)});
-    return {&entries_.back().value, true};
+    uint32_t position;
+    if (freeHead_ == kEmpty) {
+      if (entries_.size() >= kEmpty) throw std::length_error("NameTable: too many names");
+      position = static_cast<uint32_t>(entries_.size());
+      entries_.emplace_back();
+    } else {
+      position = freeHead_;
+      freeHead_ = entries_[position].nextFree;
+    }
+    Entry& entry = entries_[position];
+    entry.name = name;
+    entry.value = std::move(value);
+    entry.used = true;
+    slots_[slot] = Slot{tag, position};
+    ++size_;
+    return {&entry.value, true};
   }
   // The value of the name, added empty when absent.
   Value& operator[](const std::string& name) { return *tryEmplace(name, Value{}).first; }
 
   // Removes the name; returns whether it was present.
   bool erase(const std::string& name) {
-    if (entries_.empty()) return false;
-    const size_t hole = probe(name, tagOf(name));
-    if (slots_[hole].entry == kEmpty) return false;
-    orderedStale_ = true;
-    const uint32_t position = slots_[hole].entry;
-    const auto last = static_cast<uint32_t>(entries_.size() - 1);
-    if (position != last) {
-      // The last entry fills the hole; its slot follows it.
-      const std::string& moved = entries_[last].name;
-      slots_[probe(moved, tagOf(moved))].entry = position;
-      entries_[position] = std::move(entries_[last]);
-    }
-    entries_.pop_back();
-    unslot(hole);
-    return true;
+    return eraseIf(name, [](const Value&) { return true; });
+  }
+  // Removes the name when it holds this very value; returns whether it did.
+  bool eraseIfHolds(const std::string& name, const Value& value) {
+    return eraseIf(name, [&value](const Value& held) { return held == value; });
   }
 
   void clear() {
     entries_.clear();
+    freeHead_ = kEmpty;
     slots_.clear();
+    size_ = 0;
     ordered_.clear();
     orderedStale_ = false;
   }
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  // The entries in no particular order; valid until the next change.
-  const std::vector<Entry>& entries() const { return entries_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Calls visit(name, value) for every entry, in no particular order. visit must not change the
+  // table.
+  template <class Visit>
+  void forEach(Visit visit) const {
+    for (const Entry& entry : entries_) {
+      if (entry.used) visit(entry.name, entry.value);
+    }
+  }
 
   // The entries by name (a copy; see above).
   const Ordered& ordered() const {
     if (orderedStale_) {
       std::vector<const Entry*> sorted;
-      sorted.reserve(entries_.size());
-      for (const Entry& entry : entries_) sorted.push_back(&entry);
+      sorted.reserve(size_);
+      for (const Entry& entry : entries_) {
+        if (entry.used) sorted.push_back(&entry);
+      }
       std::sort(sorted.begin(), sorted.end(),
                 [](const Entry* a, const Entry* b) { return a->name < b->name; });
       ordered_.clear();
@@ -116,6 +130,26 @@ class NameTable {
     uint32_t tag = 0;
     uint32_t entry = kEmpty;  // the entry's position; kEmpty: the slot is free
   };
+
+  template <class Holds>
+  bool eraseIf(const std::string& name, Holds holds) {
+    if (size_ == 0) return false;
+    const size_t hole = probe(name, tagOf(name));
+    if (slots_[hole].entry == kEmpty) return false;
+    Entry& entry = entries_[slots_[hole].entry];
+    if (!holds(entry.value)) return false;
+    orderedStale_ = true;
+    entry.nextFree = freeHead_;
+    freeHead_ = slots_[hole].entry;
+    unslot(hole);
+    --size_;
+    entry.used = false;
+    entry.name.clear();
+    // The value goes last, with the table consistent, in case its destruction reads the table.
+    const Value released = std::move(entry.value);
+    entry.value = Value{};
+    return true;
+  }
 
   static uint32_t tagOf(const std::string& name) {
     const uint64_t hash = std::hash<std::string>{}(name);
@@ -161,8 +195,11 @@ class NameTable {
     }
   }
 
+  // The unused entries are chained from freeHead_: erasing and reusing allocates nothing.
   std::vector<Entry> entries_;
+  uint32_t freeHead_ = kEmpty;
   std::vector<Slot> slots_;
+  size_t size_ = 0;
   mutable Ordered ordered_;
   mutable bool orderedStale_ = false;
 };
