@@ -26,7 +26,7 @@ namespace modeltools {
 template <class Value>
 class NameTable {
  public:
-  struct Entry {
+  struct alignas(64) Entry {  // one cache line each
     std::string name;
     Value value;
     bool used = false;
