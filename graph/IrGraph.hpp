@@ -187,7 +187,8 @@ class IrGraph {
 
   TensorPtr getTensor(const std::string& name) const;
   bool hasTensor(const std::string& name) const { return tensorMap_.contains(name); }
-  // In name order (a view rebuilt on the first read after a change).
+  // The tensors in name order: a copy rebuilt on the first call after a change (O(n log n)), so
+  // a reference kept across edits shows the graph as it was at the last call.
   const TensorMap& getTensorMap() const { return tensorMap_.ordered(); }
   // The tensor when it is static, else empty.
   StaticTensorPtr getStaticTensor(const std::string& name) const;
