@@ -64,23 +64,24 @@ bool sameLinks(const IrTensor& a, const IrTensor& b) {
 bool IrGraph::operator==(const IrGraph& other) const {
   if (name_ != other.name_ || propertyMask_ != other.propertyMask_) return false;
   if (tensorMap_.size() != other.tensorMap_.size()) return false;
-  for (const auto& [tensorName, tensor] : tensorMap_) {
-    const auto found = other.tensorMap_.find(tensorName);
-    if (found == other.tensorMap_.end()) return false;
-    if (tensor != found->second && (!tensor || !found->second || !(*tensor == *found->second))) {
-      return false;
-    }
-  }
+  bool same = true;
+  tensorMap_.forEach([&](const std::string& tensorName, const TensorPtr& tensor) {
+    const TensorPtr* found = other.tensorMap_.find(tensorName);
+    same =
+        same && found != nullptr && (tensor == *found || (tensor && *found && *tensor == **found));
+  });
+  if (!same) return false;
   const auto& opsA = ops_.ops();
   const auto& opsB = other.ops_.ops();
   if (!std::equal(opsA.begin(), opsA.end(), opsB.begin(), opsB.end(),
                   [](const OpPtr& a, const OpPtr& b) { return a == b || (a && b && *a == *b); })) {
     return false;
   }
-  for (const auto& [tensorName, tensor] : tensorMap_) {
-    const TensorPtr& namesake = other.tensorMap_.at(tensorName);
-    if (tensor && namesake && !sameLinks(*tensor, *namesake)) return false;
-  }
+  tensorMap_.forEach([&](const std::string& tensorName, const TensorPtr& tensor) {
+    const TensorPtr& namesake = *other.tensorMap_.find(tensorName);
+    same = same && !(tensor && namesake && !sameLinks(*tensor, *namesake));
+  });
+  if (!same) return false;
   if (!(opTrace_ == other.opTrace_) || !(tensorTrace_ == other.tensorTrace_)) return false;
   if (fwOpNames_ != other.fwOpNames_ || fwTensorNames_ != other.fwTensorNames_) return false;
   if (!(inputTensors_ == other.inputTensors_) || !(outputTensors_ == other.outputTensors_)) {

@@ -3,9 +3,9 @@
 // the graph properties, together with the translator that turns ops into the runtime's op-config
 // records and the validator that checks them.
 //
-// Costs: every lookup by name is a map lookup; the position of an op in the execution order comes
-// from a position tree (OpSequence), trace records are found through a name index
-// (TraceRecordList), and the input and output lists answer membership without a walk
+// Costs: every lookup by name is a hash-table lookup (NameTable); the position of an op in the
+// execution order comes from a position tree (OpSequence), trace records are found through a name
+// index (TraceRecordList), and the input and output lists answer membership without a walk
 // (GraphTensorList). Inserting, erasing and finding an op anywhere in the execution order costs
 // O(log n); the editing operations (replace, inject, squash, prune) cost that plus the degree of
 // what they touch.
@@ -28,6 +28,7 @@
 #include "graph/IrGraphPropertyMask.hpp"
 #include "graph/IrGraphVisitor.hpp"
 #include "graph/IrTraceInfo.hpp"
+#include "graph/NameTable.hpp"
 #include "graph/OpSequence.hpp"
 #include "graph/TraceRecordList.hpp"
 #include "graph/UserCustomIO.hpp"
@@ -55,7 +56,6 @@ class IrGraph {
   using OpPtr = std::shared_ptr<ops::IrOp>;
   using AxisOrderPtr = std::shared_ptr<AxisOrder>;
   using TensorMap = std::map<std::string, TensorPtr>;
-  using OpMap = std::map<std::string, OpPtr>;
   using InputTypesMap = std::map<std::string, InputType>;
   using InputEncodingsMap = std::map<std::string, InputEncoding>;
   using InputDtypesMap = std::map<std::string, Zil_DataType_t>;
@@ -187,7 +187,9 @@ class IrGraph {
 
   TensorPtr getTensor(const std::string& name) const;
   bool hasTensor(const std::string& name) const { return tensorMap_.contains(name); }
-  const TensorMap& getTensorMap() const { return tensorMap_; }
+  // The tensors in name order: a copy rebuilt on the first call after a change (O(n log n)), so
+  // a reference kept across edits shows the graph as it was at the last call.
+  const TensorMap& getTensorMap() const { return tensorMap_.ordered(); }
   // The tensor when it is static, else empty.
   StaticTensorPtr getStaticTensor(const std::string& name) const;
   // The entry under the tensor's name now holds this object.
@@ -387,11 +389,6 @@ class IrGraph {
   // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
   // graph, the index is valid).
   void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
-  // The same, given the op map's lower bound of the op's name (found before the checks).
-  void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation,
-                       OpMap::iterator place);
-  // Adds the tensor under its name, given the tensor map's lower bound of the name.
-  void insertTensor(const TensorPtr& tensor, TensorMap::iterator place);
   // inject and injectAtIndex (index given). input: the tensor of inputName when the caller found
   // it already; keep: consumers that stay on the input even when no names are given.
   void injectOp(const char* method, const OpPtr& op, const std::string& inputName, TensorPtr input,
@@ -412,12 +409,12 @@ class IrGraph {
   void forgetTranslatedTensor(const std::string& tensorName);
 
   std::string name_;
-  TensorMap tensorMap_;
+  NameTable<TensorPtr> tensorMap_;
   GraphTensorList inputTensors_;
   GraphTensorList outputTensors_;
   std::vector<std::string> graphOutputNames_;
   OpSequence ops_;
-  OpMap opMap_;
+  NameTable<OpPtr> opMap_;
   AxisOrderPtr axisOrder_;
   InputTypesMap inputTypesMap_;
   InputEncodingsMap inputEncodingsMap_;

@@ -30,17 +30,10 @@ void IrGraph::handTensorTrace(const std::string& from, const std::string& to) {
 }
 
 void IrGraph::eraseTensorEntry(const TensorPtr& tensor) {
-  const auto found = tensorMap_.find(tensor->name());
-  if (found == tensorMap_.end() || found->second != tensor) return;
-  forgetTranslatedTensor(found->first);
-  tensorMap_.erase(found);
+  if (tensorMap_.eraseIfHolds(tensor->name(), tensor)) forgetTranslatedTensor(tensor->name());
 }
 
-void IrGraph::eraseOpEntry(const OpPtr& op) {
-  const auto found = opMap_.find(op->getName());
-  if (found == opMap_.end() || found->second != op) return;
-  opMap_.erase(found);
-}
+void IrGraph::eraseOpEntry(const OpPtr& op) { opMap_.eraseIfHolds(op->getName(), op); }
 
 // ---- Replacing and moving consumers -------------------------------------------------------------
 

@@ -83,8 +83,8 @@ struct TensorLinkUndo {
 }  // namespace
 
 IrGraph::OpPtr IrGraph::findOp(const std::string& name) const {
-  const auto found = opMap_.find(name);
-  return found == opMap_.end() ? nullptr : found->second;
+  const OpPtr* found = opMap_.find(name);
+  return found == nullptr ? nullptr : *found;
 }
 
 IrGraph::OpPtr IrGraph::getOp(const std::string& name) const { return findOp(name); }
@@ -126,11 +126,6 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
 }
 
 void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
-  insertCheckedOp(op, insertAtIndex, doValidation, opMap_.lower_bound(op->getName()));
-}
-
-void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation,
-                              OpMap::iterator place) {
   try {
     if (doValidation) validateZilOpConfig(op, true, "");
     op->validateOp();
@@ -144,11 +139,7 @@ void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doVal
   } else {
     ops_.insert(static_cast<size_t>(insertAtIndex), op);
   }
-  if (place != opMap_.end() && place->first == op->getName()) {
-    place->second = op;
-  } else {
-    opMap_.emplace_hint(place, op->getName(), op);
-  }
+  opMap_[op->getName()] = op;
 }
 
 void IrGraph::addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
@@ -180,12 +171,8 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     throwError(kAddOp, "Output shapes size (", givenShapes->size(),
                ") does not match output names size (", outputNames.size(), ") for op ", opName);
   }
-  // Every argument is checked before the first link is made. The op map's place for the name
-  // serves the check and the insertion.
-  const auto opPlace = opMap_.lower_bound(opName);
-  if (opPlace != opMap_.end() && opPlace->first == opName && opPlace->second) {
-    throwError(kAddOp, "Op ", opName, " already exists in graph");
-  }
+  // Every argument is checked before the first link is made.
+  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
   std::vector<TensorPtr> inputs;
   inputs.reserve(inputNames.size());
   for (const auto& inputName : inputNames) {
@@ -223,10 +210,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
                  " default output data types but has ", numOutputs, " outputs.");
     }
     for (uint32_t i = 0; i < numOutputs; ++i) {
-      const auto tensorPlace = tensorMap_.lower_bound(outputNames[i]);
-      TensorPtr tensor = tensorPlace != tensorMap_.end() && tensorPlace->first == outputNames[i]
-                             ? tensorPlace->second
-                             : nullptr;
+      TensorPtr tensor = findTensor(outputNames[i]);
       const bool created = !tensor;
       if (created) {
         checkOutputElementCount(shapes[i], outputNames[i], opName);
@@ -235,7 +219,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
         tensor =
             std::make_shared<IrTensor>(outputNames[i], std::move(shapes[i]), op, dataTypes[i],
                                        format, AxisFormat::NOT_YET_DEFINED, IR_TENSOR_TYPE_NATIVE);
-        insertTensor(tensor, tensorPlace);
+        addTensor(tensor);
       }
       links.linkOutput(tensor, op, created);
       op->addOutputTensor(tensor, -1);
@@ -248,7 +232,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     if (inputCountBefore != 0 || outputCountBefore != 0) {
       requireLinkedTensors(*op, inputCountBefore, outputCountBefore);
     }
-    insertCheckedOp(op, insertAtIndex, false, opPlace);
+    insertCheckedOp(op, insertAtIndex, false);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
     // Only the links this call appended, by position: a link the caller made by hand to the
@@ -261,8 +245,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     }
     for (const auto& tensor : links.undo(op)) {
       forgetTranslatedTensor(tensor->name());
-      const auto entry = tensorMap_.find(tensor->name());
-      if (entry != tensorMap_.end() && entry->second == tensor) tensorMap_.erase(entry);
+      tensorMap_.eraseIfHolds(tensor->name(), tensor);
     }
     throw;
   }

@@ -43,7 +43,7 @@ void IrGraph::replaceGraphOutputTensor(const TensorPtr& newTensor, const TensorP
 
 void IrGraph::setZeroConsumersTensorsAsGraphOutput() {
   std::vector<std::string> added;
-  for (const auto& [name, tensor] : tensorMap_) {
+  for (const auto& [name, tensor] : tensorMap_.ordered()) {
     if (!tensor || !tensor->getConsumers().empty()) continue;
     if (static_cast<uint32_t>(tensor->getTensorType()) < 2) continue;
     tensor->setTensorType(IR_TENSOR_TYPE_APP_READ);
@@ -60,20 +60,19 @@ void IrGraph::setZeroConsumersTensorsAsGraphOutput() {
 }
 
 void IrGraph::removeUnusedTensors() {
-  for (auto it = tensorMap_.begin(); it != tensorMap_.end();) {
-    const TensorPtr& tensor = it->second;
-    if (tensor && !tensor->getProducer() && tensor->getConsumers().empty()) {
-      forgetTranslatedTensor(it->first);
-      it = tensorMap_.erase(it);
-    } else {
-      ++it;
-    }
+  std::vector<std::string> unused;
+  tensorMap_.forEach([&unused](const std::string& name, const TensorPtr& tensor) {
+    if (tensor && !tensor->getProducer() && tensor->getConsumers().empty()) unused.push_back(name);
+  });
+  for (const auto& name : unused) {
+    forgetTranslatedTensor(name);
+    tensorMap_.erase(name);
   }
 }
 
 std::vector<IrGraph::TensorPtr> IrGraph::getNonNullTensors() const {
   std::vector<TensorPtr> tensors;
-  for (const auto& [name, tensor] : tensorMap_) {
+  for (const auto& [name, tensor] : tensorMap_.ordered()) {
     if (tensor && tensor->getZilTensorType() != ZIL_TENSOR_TYPE_NULL) tensors.push_back(tensor);
   }
   return tensors;
@@ -130,7 +129,8 @@ void IrGraph::addSrcOpInfo(const std::string& opName, const std::vector<std::str
 
 void IrGraph::clear() {
   for (const auto& op : ops_.ops()) forgetTranslatedOp(op->getName());
-  for (const auto& entry : tensorMap_) forgetTranslatedTensor(entry.first);
+  tensorMap_.forEach(
+      [this](const std::string& name, const TensorPtr&) { forgetTranslatedTensor(name); });
   tensorMap_.clear();
   ops_.clear();
   opMap_.clear();

@@ -13,8 +13,8 @@
 namespace modeltools {
 
 IrGraph::TensorPtr IrGraph::findTensor(const std::string& name) const {
-  const auto found = tensorMap_.find(name);
-  return found == tensorMap_.end() ? nullptr : found->second;
+  const TensorPtr* found = tensorMap_.find(name);
+  return found == nullptr ? nullptr : *found;
 }
 
 IrGraph::TensorPtr IrGraph::getTensor(const std::string& name) const { return findTensor(name); }
@@ -27,16 +27,11 @@ IrGraph::StaticTensorPtr IrGraph::getStaticTensor(const std::string& name) const
 
 void IrGraph::addTensor(const TensorPtr& tensor) {
   if (!tensor) throwError("addTensor", "Invalid tensor");
-  insertTensor(tensor, tensorMap_.lower_bound(tensor->name()));
-}
-
-void IrGraph::insertTensor(const TensorPtr& tensor, TensorMap::iterator place) {
   // An entry holding an empty pointer counts as absent and is taken over.
-  if (place != tensorMap_.end() && place->first == tensor->name()) {
-    if (place->second) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
-    place->second = tensor;
-  } else {
-    tensorMap_.emplace_hint(place, tensor->name(), tensor);
+  const auto [stored, added] = tensorMap_.tryEmplace(tensor->name(), tensor);
+  if (!added) {
+    if (*stored) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
+    *stored = tensor;
   }
   if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_WRITE) {
     inputTensors_.append(tensor);
@@ -108,12 +103,12 @@ void IrGraph::addTensor(const std::string& name, const StaticTensorPtr& source) 
 
 void IrGraph::updateTensorMap(const TensorPtr& tensor) {
   if (!tensor) throwError("updateTensorMap", "Invalid tensor");
-  const auto found = tensorMap_.find(tensor->name());
-  if (found == tensorMap_.end() || !found->second) {
+  TensorPtr* found = tensorMap_.find(tensor->name());
+  if (found == nullptr || !*found) {
     throwError("updateTensorMap", "Tensor ", tensor->name(), " does not exist!");
   }
-  if (found->second != tensor) forgetTranslatedTensor(found->first);
-  found->second = tensor;
+  if (*found != tensor) forgetTranslatedTensor(tensor->name());
+  *found = tensor;
 }
 
 void IrGraph::updateTensorName(const std::string& oldName, const std::string& newName) {
@@ -167,24 +162,23 @@ void IrGraph::swapTensorNames(const std::string& first, const std::string& secon
 }
 
 void IrGraph::eraseTensor(const std::string& name) {
-  const auto found = tensorMap_.find(name);
-  if (found == tensorMap_.end()) return;
+  if (!tensorMap_.contains(name)) return;
   forgetTranslatedTensor(name);
-  tensorMap_.erase(found);
+  tensorMap_.erase(name);
 }
 
 std::set<std::string> IrGraph::getAllUpdatableTensors() const {
   std::set<std::string> names;
-  for (const auto& [name, tensor] : tensorMap_) {
-    if (tensor && tensor->isUpdateable()) names.insert(names.end(), name);
-  }
+  tensorMap_.forEach([&names](const std::string& name, const TensorPtr& tensor) {
+    if (tensor && tensor->isUpdateable()) names.insert(name);
+  });
   return names;
 }
 
 void IrGraph::resetQinfoForAllTensors() {
-  for (const auto& [name, tensor] : tensorMap_) {
+  tensorMap_.forEach([](const std::string&, const TensorPtr& tensor) {
     if (tensor) tensor->resetEncoding();
-  }
+  });
 }
 
 namespace {
