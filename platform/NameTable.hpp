@@ -26,7 +26,7 @@ namespace modeltools {
 template <class Value>
 class NameTable {
  public:
-  struct Entry {
+  struct alignas(64) Entry {  // one cache line each
     std::string name;
     Value value;
     bool used = false;
@@ -115,8 +115,9 @@ class NameTable {
       std::sort(sorted.begin(), sorted.end(),
                 [](const Entry* a, const Entry* b) { return a->name < b->name; });
       ordered_.clear();
-      for (const Entry* entry : sorted)
+      for (const Entry* entry : sorted) {
         ordered_.emplace_hint(ordered_.end(), entry->name, entry->value);
+      }
       orderedStale_ = false;
     }
     return ordered_;

@@ -1,4 +1,4 @@
-// The graph's name table against a standard map: adds, erasures, reuse of erased entries, empty
+// The name table against a standard map: adds, erasures, reuse of erased entries, empty
 // values, and the name-ordered view after each kind of change.
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graph/NameTable.hpp"
+#include "platform/NameTable.hpp"
 
-namespace graph_test {
+namespace platform_test {
 namespace {
 
 using modeltools::NameTable;
@@ -108,4 +108,4 @@ TEST(NameTable, OrderedViewFollowsEveryKindOfChange) {
 }
 
 }  // namespace
-}  // namespace graph_test
+}  // namespace platform_test
