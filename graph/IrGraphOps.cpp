@@ -1,5 +1,8 @@
 // IrGraph: adding ops and finding them.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <stdexcept>
 #include <utility>
 
@@ -49,8 +52,11 @@ struct TensorLinkUndo {
     IrGraph::OpPtr previousProducer;
     bool created = false;
   };
-  std::vector<IrGraph::TensorPtr> newConsumerOf;  // tensors that gained the op as a consumer
-  std::vector<Output> outputs;                    // in linking order
+  explicit TensorLinkUndo(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+      : newConsumerOf(memory), outputs(memory) {}
+
+  std::pmr::vector<IrGraph::TensorPtr> newConsumerOf;  // tensors that gained the op as a consumer
+  std::pmr::vector<Output> outputs;                    // in linking order
 
   void linkInput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
     // One walk of the consumer set: it grows only when the op was not in it yet.
@@ -173,7 +179,10 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   }
   // Every argument is checked before the first link is made.
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
-  std::vector<TensorPtr> inputs;
+  // The call's own lists live in a buffer on the stack, unless the op has very many tensors.
+  std::array<std::byte, 1024> scratch;
+  std::pmr::monotonic_buffer_resource memory(scratch.data(), scratch.size());
+  std::pmr::vector<TensorPtr> inputs(&memory);
   inputs.reserve(inputNames.size());
   for (const auto& inputName : inputNames) {
     inputs.push_back(findTensor(inputName));
@@ -188,7 +197,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
 
   const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
   const size_t outputCountBefore = op->getOutputs().size();
-  TensorLinkUndo links;
+  TensorLinkUndo links(&memory);
   links.newConsumerOf.reserve(inputs.size());
   links.outputs.reserve(outputNames.size());
   size_t outputsLinked = 0;
