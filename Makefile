@@ -58,8 +58,9 @@ test: test-cpp test-python test-asan test-python-asan
 demo: build
 	ZIL_BUILD_DIR=$(abspath $(BUILD_DIR)) $(PY) examples/demo.py
 
+# NumPy's BLAS threads would spin beside the single-threaded code being timed.
 bench: build
-	ZIL_BUILD_DIR=$(abspath $(BUILD_DIR)) $(PY) bench/run_all.py
+	OPENBLAS_NUM_THREADS=1 ZIL_BUILD_DIR=$(abspath $(BUILD_DIR)) $(PY) bench/run_all.py
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
