@@ -233,13 +233,7 @@ void IrTensor::setShape(const std::vector<uint32_t>& dims) { shape_ = IrTensorSh
 
 void IrTensor::addConsumer(const OpPtr& op) {
   if (!op) throw std::runtime_error("addConsumer: Invalid op");
-  // Ops made later mostly sit at higher addresses: such an op goes in at the end of the set
-  // without a walk from the root.
-  if (!consumers_.empty() && *consumers_.rbegin() < op) {
-    consumers_.emplace_hint(consumers_.end(), op);
-  } else {
-    consumers_.insert(op);
-  }
+  consumers_.insert(op);
 }
 
 void IrTensor::throwNotAConsumer(const std::string& opName) const {

@@ -74,15 +74,13 @@ struct type_caster<std::vector<std::string>> : bounded_list_caster<std::string> 
     if (length > kMaxListArgumentLength) {
       return bounded_list_caster<std::string>::load(src, convert);  // which refuses it
     }
-    for (ssize_t i = 0; i < length; ++i) {
-      if (!PyUnicode_Check(isList ? PyList_GET_ITEM(object, i) : PyTuple_GET_ITEM(object, i))) {
-        return bounded_list_caster<std::string>::load(src, convert);
-      }
-    }
     value.clear();
     value.reserve(static_cast<size_t>(length));
     for (ssize_t i = 0; i < length; ++i) {
       PyObject* item = isList ? PyList_GET_ITEM(object, i) : PyTuple_GET_ITEM(object, i);
+      if (!PyUnicode_Check(item)) {  // the general path starts the list afresh
+        return bounded_list_caster<std::string>::load(src, convert);
+      }
       ssize_t size = 0;
       const char* text = PyUnicode_AsUTF8AndSize(item, &size);
       if (text == nullptr) {  // not encodable (lone surrogates): not a std::string
