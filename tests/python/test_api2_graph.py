@@ -363,7 +363,7 @@ def test_property_mask(masks, expected):
 
 @pytest.mark.parametrize("entries", [
     [],
-    [{"IOName": "in", "QuantParam": {"Type": "QNN_DEFINITION_DEFINED", "Scale": 0.5,
+    [{"IOName": "in", "QuantParam": {"Type": "ZIL_DEFINITION_DEFINED", "Scale": 0.5,
                                      "Offset": -128}}],
     [{"IOName": b"in", "Datatype": "int8", "Optional": 1, "Other": object()},
      {"IOName": "out", "Datatype": None, "QuantParam": None, "Optional": None}],

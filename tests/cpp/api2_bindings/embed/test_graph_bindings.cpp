@@ -162,7 +162,7 @@ TEST(CustomIO, EntriesAsTheGraphKeepsThem) {
   py::dict scope;
   scope["g"] = graph;
   run("g.set_user_custom_io([\n"
-      "    {'IOName': 'in', 'QuantParam': {'Type': 'QNN_DEFINITION_DEFINED', 'Scale': 0.5,\n"
+      "    {'IOName': 'in', 'QuantParam': {'Type': 'ZIL_DEFINITION_DEFINED', 'Scale': 0.5,\n"
       "                                    'Offset': -128}},\n"
       "    {'IOName': b'out', 'Datatype': 'int8', 'Optional': 1,\n"
       "     'QuantParam': {'Type': 't', 'Scale': 2, 'Offset': 3}},\n"
@@ -174,7 +174,7 @@ TEST(CustomIO, EntriesAsTheGraphKeepsThem) {
   EXPECT_EQ(entries[0].ioName, "in");
   ASSERT_TRUE(entries[0].dataType && entries[0].quantParam);
   EXPECT_EQ(*entries[0].dataType, "uint8");  // a quantization without a data type
-  EXPECT_EQ(entries[0].quantParam->type, "QNN_DEFINITION_DEFINED");
+  EXPECT_EQ(entries[0].quantParam->type, "ZIL_DEFINITION_DEFINED");
   EXPECT_EQ(entries[0].quantParam->scale, 0.5);
   EXPECT_EQ(entries[0].quantParam->offset, -128);
   EXPECT_FALSE(entries[0].optional);
