@@ -20,15 +20,56 @@
 // tensors. A class that is itself a family base inherits the protected
 // (name, type, attributes) constructor too: the base with the given type name, then this class's
 // checks, so that every member of the family runs them.
+//
+// A class whose outputs are not all typed as input 0 (indices, counts, flags, a type taken from
+// another input) states its data-type rule once, as the public member
+//
+//   std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
+//
+// and OpClass answers both data-type slots with it: inferOutputDatatypes reads the inputs'
+// data types, getDefaultOutputDtypes (the types add_op gives the outputs it creates) their
+// unquantized data types. So the outputs add_op creates carry the types the op itself infers.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ir/IrAttributes.hpp"
 #include "ops/IrOp.hpp"
 
 namespace modeltools::ops {
+
+// The inputs' data types as one of the two data-type slots reads them.
+class InputTypes {
+ public:
+  enum class Slot {
+    Inferred,  // inferOutputDatatypes: an input's data type
+    Default,   // getDefaultOutputDtypes: an input's unquantized data type, INT_64 kept
+  };
+
+  InputTypes(const IrOp& op, Slot slot) : op_(op), slot_(slot) {}
+
+  // Input index's data type as the slot reads it. An op with fewer inputs is refused as
+  // requireInputs refuses it, naming the slot's method.
+  Zil_DataType_t operator[](std::size_t index) const;
+  // The same with INT_64 narrowed to INT_32 when inferring; the default keeps INT_64.
+  Zil_DataType_t narrowed(std::size_t index) const;
+  // "inferOutputDatatypes" or "getDefaultOutputDtypes".
+  const char* method() const;
+
+ private:
+  const IrOp& op_;
+  Slot slot_;
+};
+
+template <class Op>
+concept HasOutputDataTypeRule = requires(Op& op, const InputTypes& inputs, uint32_t count) {
+  { op.outputDataTypes(inputs, count) } -> std::same_as<std::vector<Zil_DataType_t>>;
+};
 
 // Which constructors run a class's checkAttributes.
 enum class Checks {
@@ -67,11 +108,30 @@ class OpClass : public Base {
   // No required attribute and no default; classes that have some hide this.
   static void checkAttributes(IrAttributes&) {}
 
+  // The class's outputDataTypes when it has one, else the base's own slots.
+  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override {
+    return outputTypes(InputTypes::Slot::Inferred, numOutputs);
+  }
+  std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override {
+    return outputTypes(InputTypes::Slot::Default, numOutputs);
+  }
+
  protected:
   OpClass(const std::string& name, const std::string& type,
           const std::shared_ptr<IrAttributes>& attrs)
       : Base(name, type, attrs) {
     Derived::checkAttributes(*attrs);
+  }
+
+ private:
+  std::vector<Zil_DataType_t> outputTypes(InputTypes::Slot slot, uint32_t numOutputs) {
+    if constexpr (HasOutputDataTypeRule<Derived>) {
+      return static_cast<Derived*>(this)->outputDataTypes(InputTypes(*this, slot), numOutputs);
+    } else if (slot == InputTypes::Slot::Inferred) {
+      return Base::inferOutputDatatypes(numOutputs);
+    } else {
+      return Base::getDefaultOutputDtypes(numOutputs);
+    }
   }
 };
 

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "ir/IrTensorUtils.hpp"
+#include "ops/OpClass.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace modeltools::ops {
@@ -53,6 +55,20 @@ IrOp::TensorList requireOutputs(const IrOp& op, std::size_t count, const char* m
   IrOp::TensorList outputs = op.getOutputs();
   requireCount(op, outputs.size(), count, "output", method);
   return outputs;
+}
+
+Zil_DataType_t InputTypes::operator[](std::size_t index) const {
+  const auto input = requireInputs(op_, index + 1, method())[index];
+  return slot_ == Slot::Inferred ? input->dataType() : input->unquantizedDataType();
+}
+
+Zil_DataType_t InputTypes::narrowed(std::size_t index) const {
+  const Zil_DataType_t dataType = (*this)[index];
+  return slot_ == Slot::Inferred ? narrowInt64DataType(dataType) : dataType;
+}
+
+const char* InputTypes::method() const {
+  return slot_ == Slot::Inferred ? "inferOutputDatatypes" : "getDefaultOutputDtypes";
 }
 
 std::vector<std::vector<uint32_t>> requireInputShapes(const IrOp& op, std::size_t count,

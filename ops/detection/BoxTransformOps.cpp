@@ -45,8 +45,9 @@ std::vector<std::vector<uint32_t>> AxisAlignedBboxTransformOp::inferOutputShapes
   return shapes;
 }
 
-std::vector<Zil_DataType_t> AxisAlignedBboxTransformOp::inferOutputDatatypes(uint32_t numOutputs) {
-  std::vector<Zil_DataType_t> types{inputDataType(*this, "inferOutputDatatypes", 0)};
+std::vector<Zil_DataType_t> AxisAlignedBboxTransformOp::outputDataTypes(const InputTypes& inputs,
+                                                                        uint32_t numOutputs) {
+  std::vector<Zil_DataType_t> types{inputs[0]};
   if (numOutputs == 2) types.push_back(ZIL_DATATYPE_INT_32);
   return types;
 }

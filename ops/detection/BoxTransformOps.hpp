@@ -27,7 +27,7 @@ class AxisAlignedBboxTransformOp : public CheckedOpClass<AxisAlignedBboxTransfor
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's data type, then INT_32 when numOutputs is 2 (one entry for any other count).
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
   void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                  const std::map<std::string, InputEncoding>& inputEncodings,

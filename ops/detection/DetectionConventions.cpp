@@ -38,14 +38,6 @@ uint32_t inputExtent(const IrOp& op, const char* className, const char* method, 
   return extentAt(op, className, method, inputs[index]->dims(), "Input", index, axis);
 }
 
-Zil_DataType_t inputDataType(const IrOp& op, const char* method, std::size_t index) {
-  return requireInputs(op, index + 1, method)[index]->dataType();
-}
-
-Zil_DataType_t inputUnquantizedDataType(const IrOp& op, const char* method, std::size_t index) {
-  return requireInputs(op, index + 1, method)[index]->unquantizedDataType();
-}
-
 void markInputsNontrivial(IrOp& op) {
   const auto count = static_cast<uint32_t>(op.getInputs().size());
   for (uint32_t i = 0; i < count; ++i) op.setInputAxisFormat(AxisFormat::NONTRIVIAL, i);

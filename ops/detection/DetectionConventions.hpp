@@ -42,10 +42,6 @@ uint32_t extentAt(const IrOp& op, const char* className, const char* method,
 uint32_t inputExtent(const IrOp& op, const char* className, const char* method, std::size_t index,
                      std::size_t axis);
 
-// The data type (or unquantized data type) of input `index`, refusing an op without it.
-Zil_DataType_t inputDataType(const IrOp& op, const char* method, std::size_t index);
-Zil_DataType_t inputUnquantizedDataType(const IrOp& op, const char* method, std::size_t index);
-
 // Marks every input NONTRIVIAL (the op's stored format and the tensor's own).
 void markInputsNontrivial(IrOp& op);
 // Sets the axis format of the first `limit` outputs (all by default) to NONTRIVIAL.

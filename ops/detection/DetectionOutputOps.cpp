@@ -67,13 +67,12 @@ std::vector<std::vector<uint32_t>> MultiClassNmsOp::inferOutputShapes(const Axis
   return shapes;
 }
 
-std::vector<Zil_DataType_t> MultiClassNmsOp::inferOutputDatatypes(uint32_t numOutputs) {
+std::vector<Zil_DataType_t> MultiClassNmsOp::outputDataTypes(const InputTypes& inputs,
+                                                             uint32_t numOutputs) {
   auto types = leadingThen(
       {ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32, ZIL_DATATYPE_UINT_32},
       ZIL_DATATYPE_UNDEFINED, numOutputs);
-  for (uint32_t i = 4; i < numOutputs; ++i) {
-    types[i] = inputDataType(*this, "inferOutputDatatypes", i - 2);
-  }
+  for (uint32_t i = 4; i < numOutputs; ++i) types[i] = inputs[i - 2];
   return types;
 }
 
@@ -149,15 +148,9 @@ std::vector<std::vector<uint32_t>> DetectionOutputOp::inferOutputShapes(const Ax
   return {{batch, rows}, {batch, rows, 4}, {batch, rows}, {batch}};
 }
 
-std::vector<Zil_DataType_t> DetectionOutputOp::inferOutputDatatypes(uint32_t numOutputs) {
-  return leadingThen(
-      {inputDataType(*this, "inferOutputDatatypes", 0), ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32},
-      ZIL_DATATYPE_UINT_32, numOutputs);
-}
-
-std::vector<Zil_DataType_t> DetectionOutputOp::getDefaultOutputDtypes(uint32_t numOutputs) {
-  return leadingThen({inputUnquantizedDataType(*this, "getDefaultOutputDtypes", 0),
-                      ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32},
+std::vector<Zil_DataType_t> DetectionOutputOp::outputDataTypes(const InputTypes& inputs,
+                                                               uint32_t numOutputs) {
+  return leadingThen({inputs[0], ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32},
                      ZIL_DATATYPE_UINT_32, numOutputs);
 }
 

@@ -30,7 +30,7 @@ class MultiClassNmsOp : public NontrivialLayout<OpClass<MultiClassNmsOp>, false>
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // FLOAT_32, FLOAT_32, INT_32, UINT_32, then the data type of each feature input.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   // Re-derives the outputs for all B boxes instead of the detection limit: [N, B, 4], [N, B],
   // [N, B], output 3 kept, each feature's dims with B first. Everything is checked before any
   // output changes.
@@ -59,9 +59,7 @@ class DetectionOutputOp : public OpClass<DetectionOutputOp> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's data type, FLOAT_32, INT_32, then UINT_32: one entry per output.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  // As inferOutputDatatypes, with input 0's unquantized data type first.
-  std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   // Outputs 0 to 3, as far as they exist, become NONTRIVIAL.
   void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                  const std::map<std::string, InputEncoding>& inputEncodings,

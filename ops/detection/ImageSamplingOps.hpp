@@ -86,7 +86,7 @@ class ImageProjectionTransformOp : public OpClass<ImageProjectionTransformOp> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // FLOAT_32 once, whatever the count.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 }  // namespace modeltools::ops

@@ -55,11 +55,10 @@ std::vector<std::vector<uint32_t>> BoxWithNmsLimitOp::inferOutputShapes(const Ax
   return shapes;
 }
 
-std::vector<Zil_DataType_t> BoxWithNmsLimitOp::inferOutputDatatypes(uint32_t numOutputs) {
+std::vector<Zil_DataType_t> BoxWithNmsLimitOp::outputDataTypes(const InputTypes& inputs,
+                                                               uint32_t numOutputs) {
   std::vector<Zil_DataType_t> types(numOutputs, ZIL_DATATYPE_INT_32);
-  for (uint32_t i = 0; i < std::min(numOutputs, 2u); ++i) {
-    types[i] = inputDataType(*this, "inferOutputDatatypes", i);
-  }
+  for (uint32_t i = 0; i < std::min(numOutputs, 2u); ++i) types[i] = inputs[i];
   return types;
 }
 
@@ -100,17 +99,16 @@ std::vector<std::vector<uint32_t>> CombinedNmsOp::inferOutputShapes(const AxisOr
   return {{batch, detections, 4}, {batch, detections}, {batch, detections}, {batch}};
 }
 
-std::vector<Zil_DataType_t> CombinedNmsOp::inferOutputDatatypes(uint32_t numOutputs) {
-  const char* method = "inferOutputDatatypes";
+std::vector<Zil_DataType_t> CombinedNmsOp::outputDataTypes(const InputTypes& inputs,
+                                                           uint32_t numOutputs) {
   if (numOutputs > 4) {
-    throwOpError(*this, kClassName, method, "Expected ", kClassName,
+    throwOpError(*this, kClassName, inputs.method(), "Expected ", kClassName,
                  " with at most 4 outputs, got ", numOutputs, ".");
   }
   const Zil_DataType_t fixed[4] = {ZIL_DATATYPE_UNDEFINED, ZIL_DATATYPE_UNDEFINED,
                                    ZIL_DATATYPE_INT_32, ZIL_DATATYPE_UINT_32};
   std::vector<Zil_DataType_t> types(fixed, fixed + numOutputs);
-  for (uint32_t i = 0; i < std::min(numOutputs, 2u); ++i)
-    types[i] = inputDataType(*this, method, i);
+  for (uint32_t i = 0; i < std::min(numOutputs, 2u); ++i) types[i] = inputs[i];
   return types;
 }
 
@@ -143,7 +141,8 @@ std::vector<std::vector<uint32_t>> NonMaxSuppressionOp::inferOutputShapes(const 
   return shapes;
 }
 
-std::vector<Zil_DataType_t> NonMaxSuppressionOp::inferOutputDatatypes(uint32_t numOutputs) {
+std::vector<Zil_DataType_t> NonMaxSuppressionOp::outputDataTypes(const InputTypes&,
+                                                                 uint32_t numOutputs) {
   std::vector<Zil_DataType_t> types{ZIL_DATATYPE_INT_32};
   if (numOutputs > 1) types.push_back(ZIL_DATATYPE_UINT_32);
   return types;

@@ -29,7 +29,7 @@ class BoxWithNmsLimitOp : public CheckedOpClass<BoxWithNmsLimitOp> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's and input 1's data types, then INT_32.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
   void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                  const std::map<std::string, InputEncoding>& inputEncodings,
@@ -55,7 +55,7 @@ class CombinedNmsOp : public NontrivialLayout<OpClass<CombinedNmsOp>, false> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's and input 1's data types, INT_32, UINT_32 (at most 4 outputs).
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 // Inputs: boxes [B, S, 4] and scores [B, C, S]. The four-argument constructor checks nothing.
@@ -76,7 +76,7 @@ class NonMaxSuppressionOp : public NontrivialLayout<OpClass<NonMaxSuppressionOp>
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // INT_32, then UINT_32 when more than one output is asked for.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 }  // namespace modeltools::ops

@@ -20,15 +20,6 @@ const OpRegistration distributeFpnProposalsRegistration(DistributeFpnProposalsOp
 
 constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
 
-// Input 0's and input 3's types (read through `typeOf`), then INT_32: numOutputs entries.
-template <class TypeOf>
-std::vector<Zil_DataType_t> proposalTypes(uint32_t numOutputs, TypeOf typeOf) {
-  std::vector<Zil_DataType_t> types(numOutputs, ZIL_DATATYPE_INT_32);
-  if (numOutputs > 0) types[0] = typeOf(0);
-  if (numOutputs > 1) types[1] = typeOf(3);
-  return types;
-}
-
 }  // namespace
 
 // ---- GenerateProposalsOp ----
@@ -52,15 +43,12 @@ std::vector<std::vector<uint32_t>> GenerateProposalsOp::inferOutputShapes(const 
   return {{proposals}, {proposals, 4}, {proposals}};
 }
 
-std::vector<Zil_DataType_t> GenerateProposalsOp::inferOutputDatatypes(uint32_t numOutputs) {
-  return proposalTypes(
-      numOutputs, [this](size_t i) { return inputDataType(*this, "inferOutputDatatypes", i); });
-}
-
-std::vector<Zil_DataType_t> GenerateProposalsOp::getDefaultOutputDtypes(uint32_t numOutputs) {
-  return proposalTypes(numOutputs, [this](size_t i) {
-    return inputUnquantizedDataType(*this, "getDefaultOutputDtypes", i);
-  });
+std::vector<Zil_DataType_t> GenerateProposalsOp::outputDataTypes(const InputTypes& inputs,
+                                                                 uint32_t numOutputs) {
+  std::vector<Zil_DataType_t> types(numOutputs, ZIL_DATATYPE_INT_32);
+  if (numOutputs > 0) types[0] = inputs[0];
+  if (numOutputs > 1) types[1] = inputs[3];
+  return types;
 }
 
 // ---- CollectRpnProposalsOp ----
@@ -123,10 +111,10 @@ std::vector<std::vector<uint32_t>> DistributeFpnProposalsOp::inferOutputShapes(
   return shapes;
 }
 
-std::vector<Zil_DataType_t> DistributeFpnProposalsOp::inferOutputDatatypes(uint32_t numOutputs) {
+std::vector<Zil_DataType_t> DistributeFpnProposalsOp::outputDataTypes(const InputTypes& inputs,
+                                                                      uint32_t numOutputs) {
   std::vector<Zil_DataType_t> types(numOutputs, ZIL_DATATYPE_INT_32);
-  for (uint32_t i = 1; i < numOutputs; ++i)
-    types[i] = inputDataType(*this, "inferOutputDatatypes", 0);
+  for (uint32_t i = 1; i < numOutputs; ++i) types[i] = inputs[0];
   return types;
 }
 

@@ -29,9 +29,7 @@ class GenerateProposalsOp : public NontrivialLayout<OpClass<GenerateProposalsOp>
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's and input 3's data types, then INT_32: one entry per output.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  // The same with the unquantized data types.
-  std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 // Inputs: the regions of each level, then their scores; one output [min(post_nms_top, S), 5].
@@ -67,7 +65,7 @@ class DistributeFpnProposalsOp : public CheckedOpClass<DistributeFpnProposalsOp>
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // INT_32, then input 0's data type.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
   void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                  const std::map<std::string, InputEncoding>& inputEncodings,

@@ -67,4 +67,8 @@ std::vector<Zil_DataType_t> DequantizeOp::inferOutputDatatypes(uint32_t) {
   return {ZIL_DATATYPE_FLOAT_32};
 }
 
+std::vector<Zil_DataType_t> DequantizeOp::getDefaultOutputDtypes(uint32_t numOutputs) {
+  return DequantizeOp::inferOutputDatatypes(numOutputs);
+}
+
 }  // namespace modeltools::ops

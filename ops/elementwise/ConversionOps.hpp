@@ -54,8 +54,7 @@ class QuantizeOp : public OpClass<QuantizeOp> {
 };
 
 // Every output it is given (by a constructor, setOutputTensors or the graph) becomes not
-// quantizable; its inferred data type is FLOAT_32, while the graph creates its output with the
-// default type (input 0's unquantized data type).
+// quantizable; its data type is FLOAT_32, the graph creating its output with that type as well.
 class DequantizeOp : public IrOp {
  public:
   static constexpr const char* kType = "Dequantize";
@@ -72,6 +71,7 @@ class DequantizeOp : public IrOp {
   void addOutputTensor(const TensorPtr& tensor, int32_t index = -1) override;
   // One entry, FLOAT_32, whatever the count.
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override;
 };
 
 }  // namespace modeltools::ops

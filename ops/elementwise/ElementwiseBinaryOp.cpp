@@ -72,9 +72,10 @@ std::vector<std::vector<uint32_t>> ElementwiseBinaryOp::inferOutputShapes(
   return dimsOf(ElementwiseBinaryOp::inferOutputTensorShapes(axisOrder, numOutputs));
 }
 
-std::vector<Zil_DataType_t> ElementwiseBinaryOp::inferOutputDatatypes(uint32_t) {
+std::vector<Zil_DataType_t> ElementwiseBinaryOp::outputDataTypes(const InputTypes& inputs,
+                                                                 uint32_t) {
   if (givesBool(getAttrs()->getAttr<uint32_t>(kOperation))) return {ZIL_DATATYPE_BOOL_8};
-  return {narrowInt64DataType(requireInputs(*this, 1, "inferOutputDatatypes")[0]->dataType())};
+  return {inputs.narrowed(0)};
 }
 
 void ElementwiseBinaryOp::overrideDataAxisFormats(const AxisOrderPtr&) {

@@ -54,8 +54,8 @@ class ElementwiseBinaryOp : public OpClass<ElementwiseBinaryOp> {
   std::vector<IrTensorShape> inferOutputTensorShapes(const AxisOrderPtr& axisOrder,
                                                      uint32_t numOutputs) override;
   // One entry: BOOL_8 for the comparison and logical operations, else input 0's data type with
-  // INT_64 narrowed to INT_32.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  // INT_64 narrowed to INT_32 (kept by the default types).
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   // Every input becomes NONTRIVIAL when the input of larger rank (either, at equal ranks) is.
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
   // Assigns no format: the outputs keep theirs.

@@ -71,7 +71,7 @@ std::vector<std::vector<uint32_t>> IsInfOp::inferOutputShapes(const AxisOrderPtr
   return firstInputDims(*this, "inferOutputShapes");
 }
 
-std::vector<Zil_DataType_t> IsInfOp::inferOutputDatatypes(uint32_t) {
+std::vector<Zil_DataType_t> IsInfOp::outputDataTypes(const InputTypes&, uint32_t) {
   return {ZIL_DATATYPE_BOOL_8};
 }
 
@@ -79,7 +79,7 @@ std::vector<std::vector<uint32_t>> IsNanOp::inferOutputShapes(const AxisOrderPtr
   return firstInputDims(*this, "inferOutputShapes");
 }
 
-std::vector<Zil_DataType_t> IsNanOp::inferOutputDatatypes(uint32_t) {
+std::vector<Zil_DataType_t> IsNanOp::outputDataTypes(const InputTypes&, uint32_t) {
   return {ZIL_DATATYPE_BOOL_8};
 }
 

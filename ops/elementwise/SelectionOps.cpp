@@ -36,8 +36,9 @@ std::vector<std::vector<uint32_t>> TopKOp::inferOutputShapes(const AxisOrderPtr&
   return std::vector<std::vector<uint32_t>>(numOutputs, dims);
 }
 
-std::vector<Zil_DataType_t> TopKOp::inferOutputDatatypes(uint32_t numOutputs) {
-  std::vector<Zil_DataType_t> types{requireInputs(*this, 1, "inferOutputDatatypes")[0]->dataType()};
+std::vector<Zil_DataType_t> TopKOp::outputDataTypes(const InputTypes& inputs,
+                                                    uint32_t numOutputs) {
+  std::vector<Zil_DataType_t> types{inputs[0]};
   if (numOutputs >= 2) types.push_back(ZIL_DATATYPE_INT_32);
   return types;
 }
@@ -62,7 +63,7 @@ std::vector<std::vector<uint32_t>> NonZeroOp::inferOutputShapes(const AxisOrderP
   return {{count, rank}};
 }
 
-std::vector<Zil_DataType_t> NonZeroOp::inferOutputDatatypes(uint32_t) {
+std::vector<Zil_DataType_t> NonZeroOp::outputDataTypes(const InputTypes&, uint32_t) {
   return {ZIL_DATATYPE_INT_32};
 }
 

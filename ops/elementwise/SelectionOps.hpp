@@ -24,8 +24,8 @@ class TopKOp : public OpClass<TopKOp> {
   // numOutputs copies of input 0's dims with the last one replaced by k.
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
-  // Input 0's data type as stored, then INT_32 for the indices when two or more are asked for.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  // Input 0's data type, then INT_32 for the indices when two or more are asked for.
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 class NonZeroOp : public OpClass<NonZeroOp> {
@@ -38,7 +38,7 @@ class NonZeroOp : public OpClass<NonZeroOp> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // One entry: INT_32.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
   // Output 0 becomes NONTRIVIAL.
   void populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
                                  const std::map<std::string, InputEncoding>& inputEncodings,

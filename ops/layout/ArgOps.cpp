@@ -91,8 +91,8 @@ std::vector<std::vector<uint32_t>> ArgOp::inferOutputShapes(const AxisOrderPtr&,
 
 std::vector<Zil_DataType_t> ArgOp::inferOutputDatatypes(uint32_t) { return {ZIL_DATATYPE_INT_32}; }
 
-std::vector<Zil_DataType_t> ArgOp::getDefaultOutputDtypes(uint32_t) {
-  return {ZIL_DATATYPE_UINT_32};
+std::vector<Zil_DataType_t> ArgOp::getDefaultOutputDtypes(uint32_t numOutputs) {
+  return ArgOp::inferOutputDatatypes(numOutputs);
 }
 
 // ---- CumulativeSum ----

@@ -41,9 +41,8 @@ class ArgOp : public IrOp {
   // extent 1 there under keep_dims).
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
-  // [INT_32], whatever the count.
+  // [INT_32], whatever the count; the outputs add_op creates get it too.
   std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
-  // [UINT_32], whatever the count.
   std::vector<Zil_DataType_t> getDefaultOutputDtypes(uint32_t numOutputs) override;
 
   const std::string& getAxisParamName() const { return axisParamName; }

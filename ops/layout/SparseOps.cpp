@@ -33,8 +33,8 @@ std::pair<uint32_t, std::vector<uint32_t>> sparseInput(const IrOp& op, const cha
 
 }  // namespace
 
-std::vector<Zil_DataType_t> CreateSparseOp::inferOutputDatatypes(uint32_t) {
-  return {requireInputs(*this, 2, "inferOutputDatatypes")[1]->dataType()};
+std::vector<Zil_DataType_t> CreateSparseOp::outputDataTypes(const InputTypes& inputs, uint32_t) {
+  return {inputs[1]};
 }
 
 void GetSparseIndicesOp::checkAttributes(IrAttributes& attrs) {
@@ -47,7 +47,7 @@ std::vector<std::vector<uint32_t>> GetSparseIndicesOp::inferOutputShapes(const A
   return {{count, static_cast<uint32_t>(dims.size() - 1)}};
 }
 
-std::vector<Zil_DataType_t> GetSparseIndicesOp::inferOutputDatatypes(uint32_t) {
+std::vector<Zil_DataType_t> GetSparseIndicesOp::outputDataTypes(const InputTypes&, uint32_t) {
   return {ZIL_DATATYPE_INT_32};
 }
 

@@ -24,7 +24,7 @@ class CreateSparseOp : public OpClass<CreateSparseOp> {
   using OpClass::OpClass;
 
   // [input 1's data type], whatever the count; needs both inputs.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 class GetSparseIndicesOp : public OpClass<GetSparseIndicesOp> {
@@ -39,7 +39,7 @@ class GetSparseIndicesOp : public OpClass<GetSparseIndicesOp> {
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // [INT_32], whatever the count.
-  std::vector<Zil_DataType_t> inferOutputDatatypes(uint32_t numOutputs) override;
+  std::vector<Zil_DataType_t> outputDataTypes(const InputTypes& inputs, uint32_t numOutputs);
 };
 
 class GetSparseValuesOp : public OpClass<GetSparseValuesOp> {
