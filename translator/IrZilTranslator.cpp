@@ -12,6 +12,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/ColorTransformEncodings.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/OpToolkit.hpp"
 #include "translator/AttributeConversion.hpp"
 
 namespace modeltools {
@@ -267,8 +268,41 @@ std::string colorTransformRewrite(IrAttributes& attrs, const std::string& opName
   throwError<std::invalid_argument>("getZilOp", "Invalid color transformation on op ", opName);
 }
 
+// The 32-bit integer tensor of attribute key, or null when the key is absent or holds
+// something else.
+std::shared_ptr<IrStaticTensor> wordTensorOf(const IrAttributes& attrs, const char* key) {
+  if (!attrs.has(key)) return nullptr;
+  const IrAttribute& attribute = attrs.getAttribute(key);
+  const auto& tensor = attribute.getStaticTensor();
+  if (attribute.getAttrType() != ZIL_PARAMTYPE_TENSOR || !tensor ||
+      (tensor->dataType() != ZIL_DATATYPE_UINT_32 && tensor->dataType() != ZIL_DATATYPE_INT_32)) {
+    return nullptr;
+  }
+  return tensor;
+}
+
+// The 1-D convolutions keep "stride" and "dilation" as tensors of one value per spatial axis
+// and "pad_amount" as one [before, after] row per spatial axis, as the 2-D and 3-D ones do; the
+// runtime takes stride and dilation as UINT_32 scalars and the pads as a tensor of dims [2].
+// Other lengths are left as they are, for the runtime to refuse. The IR's "DepthWise_Conv1d" is
+// the runtime's "DepthWiseConv1d".
+std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
+  for (const char* key : {"stride", "dilation"}) {
+    const auto tensor = wordTensorOf(attrs, key);
+    if (tensor && tensor->elements() == 1) attrs.add<uint32_t>(key, tensor->getElement<uint32_t>(0));
+  }
+  const auto pads = wordTensorOf(attrs, "pad_amount");
+  if (pads && pads->dataType() == ZIL_DATATYPE_UINT_32 &&
+      pads->dims() == std::vector<uint32_t>{1, 2}) {
+    ops::replaceWithUint32Tensor(attrs, "pad_amount", {2},
+                                 {pads->getElement<uint32_t>(0), pads->getElement<uint32_t>(1)});
+  }
+  return type == "Conv1d" ? type : "DepthWiseConv1d";
+}
+
 constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary", "Gelu",
-                                           "Neuron",        "Resize",         "ColorTransform"};
+                                           "Neuron",        "Resize",         "ColorTransform",
+                                           "Conv1d",        "DepthWise_Conv1d"};
 
 bool rewritesAttributes(const std::string& type) {
   return std::find(std::begin(kRewrittenTypes), std::end(kRewrittenTypes), type) !=
@@ -302,6 +336,7 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   }
   if (type == "Neuron") return neuronRewrite(attrs, name);
   if (type == "Resize") return resizeRewrite(op, attrs, backend);
+  if (type == "Conv1d" || type == "DepthWise_Conv1d") return conv1dRewrite(attrs, type);
   return colorTransformRewrite(attrs, name);
 }
 
