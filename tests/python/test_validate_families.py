@@ -5,10 +5,15 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, USAGE, attrs_of, i32, u32
+from opclasses_support import DT, ENCODING_ENTRIES, USAGE, attrs_of, conv_entries, i32, u32
 
 SUPPL = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
 I32 = DT.ZIL_DATATYPE_INT_32
+U32 = DT.ZIL_DATATYPE_UINT_32
+F32 = DT.ZIL_DATATYPE_FLOAT_32
+BOOL = DT.ZIL_DATATYPE_BOOL_8
+UFIXED_8 = DT.ZIL_DATATYPE_UFIXED_POINT_8
+NUMPY_TYPES = {np.dtype(np.float32): F32, np.dtype(np.int32): I32}
 NATIVE = m.IrTensorType.IR_TENSOR_TYPE_NATIVE
 PREFIX = "validateZilOpConfig: Failed ZIL validation for op with error\n"
 FAILED = "Op specific validation failed.\n"
@@ -25,25 +30,30 @@ def ints(values):
 def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
     """A graph of one op of class cls named "op", added by add_op.
 
-    inputs: dims of a FLOAT_32 app-write tensor, (dims, data type) of another app-write tensor,
-    or a numpy array for a constant. outputs: the number of outputs "out0", "out1", ...;
-    declared: {output index: dims} of outputs the graph holds before the op is added (add_op
-    links them as they are). typed: the outputs take the data types the op infers, as a
-    converter sets them after add_op."""
+    inputs: dims of a FLOAT_32 app-write tensor, (dims, data type) of another app-write tensor
+    (a UFIXED_POINT_8 one quantized from FLOAT_32), or a numpy array for a constant of that
+    data type (before quantization too).
+    outputs: the number of outputs "out0", "out1", ...; declared: {output index: dims, or
+    (dims, data type)} of outputs the graph holds before the op is added (FLOAT_32 when no type
+    is given; add_op links them as they are). typed: the outputs take the data types the op
+    infers after add_op."""
     graph = m.IrGraph("g")
     names = []
     for index, given in enumerate(inputs):
         name = f"in{index}"
         if isinstance(given, np.ndarray):
-            graph.add_static_tensor(name, given)
+            graph.add_static_tensor(name, given, unquantized_data_type=NUMPY_TYPES[given.dtype])
         elif isinstance(given, tuple):
-            graph.add_tensor(name, given[0], dataType=given[1], quantizable=False)
+            quantized = given[1] == UFIXED_8
+            graph.add_tensor(name, given[0], given[1], F32 if quantized else given[1],
+                             quantizable=quantized)
         else:
             graph.add_tensor(name, given)
         names.append(name)
     out_names = [f"out{index}" for index in range(outputs)]
-    for index, dims in (declared or {}).items():
-        graph.add_tensor(out_names[index], dims, tensorType=NATIVE)
+    for index, given in (declared or {}).items():
+        dims, data_type = given if isinstance(given, tuple) else (given, F32)
+        graph.add_tensor(out_names[index], dims, data_type, tensorType=NATIVE)
     op = getattr(m, cls)("op", attrs_of(**entries))
     graph.add_op(op, names, out_names)
     if typed:
@@ -162,8 +172,8 @@ ELEMENTWISE = [
     case("relu-min-max", "NeuronOp", [[2, 3]],
          dict(neuron_type=("String", "ReluMinMax", SUPPL), min_value=("Float", 0.0),
               max_value=("Float", 6.0))),
-    case("is-inf", "IsInfOp", [[2, 3]], typed=True),
-    case("is-nan", "IsNanOp", [[2, 3]], typed=True),
+    case("is-inf", "IsInfOp", [[2, 3]]),
+    case("is-nan", "IsNanOp", [[2, 3]]),
     case("logit", "LogitOp", [[2, 3]]),
     case("prelu", "PreluOp", [[1, 4, 4, 3], floats(3)]),
     case("softmax", "SoftmaxOp", [[2, 3]]),
@@ -190,8 +200,8 @@ ELEMENTWISE = [
     case("reduce-max-keep-dims", "ReduceOp", [[2, 3, 4]],
          dict(reduce_type=("String", m.ZIL_OP_REDUCE_MAX, SUPPL), axes=i32("axes", [1]),
               keep_dims=("Bool", True))),
-    case("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)), 2, typed=True),
-    case("non-zero", "NonZeroOp", [[2, 3]], typed=True),
+    case("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)), 2),
+    case("non-zero", "NonZeroOp", [[2, 3]]),
     case("one-hot", "OneHotOp", [([4], I32)],
          dict(depth=("Uint32", 10), on_value=("Float", 1.0), off_value=("Float", 0.0))),
     case("scatter-elements", "ScatterElementsOp", [[5, 3], ints([[0, 1, 2], [4, 3, 0]]), [2, 3]]),
@@ -199,9 +209,8 @@ ELEMENTWISE = [
 ]
 
 
-# Detection ops name INT_32 and UINT_32 index and count outputs in infer_output_datatypes, but
-# add_op creates every output with input 0's data type: a converter types them (typed=True).
-# Rows: id, class, inputs, entries, outputs, the first output the runtime refuses untyped.
+# Detection ops give their index and count outputs INT_32 and UINT_32, and add_op creates them so.
+# Rows: id, class, inputs, entries, outputs, the first output that is not typed as input 0.
 BOX_NMS_LIMIT = dict(nms_kernel_method=("Int32", 0), nms_score_threshold=("Float", 0.1),
                      iou_threshold=("Float", 0.5), sigma=("Float", 0.5))
 DETECTION_GRAPHS = [
@@ -219,7 +228,7 @@ DETECTION_GRAPHS = [
 ]
 
 DETECTION = [
-    *[case(id_, cls, inputs, entries, outputs, typed=True)
+    *[case(id_, cls, inputs, entries, outputs)
       for id_, cls, inputs, entries, outputs, _ in DETECTION_GRAPHS],
     # Five levels (the default 2 to 6): the regions fill in[0..4], their scores in[5..9].
     case("collect-rpn-proposals", "CollectRpnProposalsOp",
@@ -291,17 +300,144 @@ def test_graph_with_dynamic_axes_validates(cls, dims, dynamic, entries, out):
     assert graph.validate_graph() is None
 
 
-@pytest.mark.parametrize("cls, inputs, entries, op_type", [
-    ("ExpandOp", [[1, 3]], dict(shape=i32("shape", [2, 3])), "Expand"),
-    ("ErfOp", [[1, 3]], {}, "Erf"),
+def weights(*dims):
+    return np.random.default_rng(7).standard_normal(dims).astype(np.float32)
+
+
+def f32(name, values):
+    array = np.asarray(values, np.float32)
+    return m.IrStaticTensor(name, list(array.shape), array, DT.ZIL_DATATYPE_FLOAT_32)
+
+
+HIDDEN = lambda size: ("Uint32", size, SUPPL)  # noqa: E731
+LSTM_INPUTS = [[5, 2, 10], *[weights(32, 10)] * 3, *[weights(32, 16)] * 3, *[weights(32)] * 3]
+
+# Rows: class, inputs, entries, outputs, the op type the graph's op keeps.
+NO_VALIDATOR = [
+    ("ExpandOp", [[1, 3]], dict(shape=i32("shape", [2, 3])), 1, "Expand"),
+    ("ErfOp", [[1, 3]], {}, 1, "Erf"),
     # The runtime pools in two and three dimensions only: a 1-D pool keeps its IR op type.
-    ("Pool1dOp", [[2, 10, 4]], pool("PoolMax2d", 3, 1, [1, 1]), "Pool1d"),
-])
-def test_op_types_the_runtime_lacks_have_no_validator(cls, inputs, entries, op_type):
-    graph = build(cls, inputs, entries)
+    ("Pool1dOp", [[2, 10, 4]], pool("PoolMax2d", 3, 1, [1, 1]), 1, "Pool1d"),
+    ("IdentityOp", [[2, 3]], {}, 1, "Identity"),
+    ("InverseOp", [[2, 2]], {}, 1, "Inverse"),
+    ("BoxDecoderOp", [[1, 10, 4], [1, 10, 4]],
+     dict(scale_y=("Float", 10.0), scale_x=("Float", 10.0), scale_h=("Float", 5.0),
+          scale_w=("Float", 5.0)), 1, "BoxDecoder"),
+    ("MergedWeightsGruOp", [[5, 2, 10], weights(48, 10), weights(48, 16), weights(48),
+                            weights(48)], dict(hidden_size=HIDDEN(16)), 2, "MergedWeightsGru"),
+    ("RolledLstmOp", LSTM_INPUTS, dict(hidden_size=HIDDEN(32)), 3, "RolledLstm"),
+    # A custom op is validated by its op package, which the runtime's own table lacks.
+    ("CustomOp", [[2, 3]], dict(custom_type=("String", "TestOp"),
+                                package_name=("String", "test.pkg"),
+                                output_dim0=u32("output_dim0", [2, 3])), 1, "custom"),
+]
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, op_type", NO_VALIDATOR,
+                         ids=[row[0] for row in NO_VALIDATOR])
+def test_op_types_the_runtime_lacks_have_no_validator(cls, inputs, entries, outputs, op_type):
+    graph = build(cls, inputs, entries, outputs)
     assert graph.get_op("op").type == op_type
     assert validation_error(graph) == (
         PREFIX + f"No validator exists for op type {op_type} (status 4005).\n")
+
+
+# ---- The other op classes ---------------------------------------------------------------------
+# Every op class of the module the family tables above leave out, built the same way.
+
+OTHER_CLASSES = [
+    case("concat", "ConcatOp", [[2, 3], [2, 4]], dict(axis=("Int32", 1))),
+    case("reshape", "ReshapeOp", [[2, 3, 4]], dict(shape=("Tensor", i32("shape", [6, -1]), SUPPL))),
+    case("transpose", "TransposeOp", [[2, 3, 4]], dict(perm=u32("perm", [0, 2, 1]))),
+    case("conv1d", "Conv1dOp", [[1, 8, 4], floats(3, 4, 6), floats(6)], conv_entries(1)),
+    case("conv1d-strided", "Conv1dOp", [[1, 9, 4], floats(3, 4, 6)],
+         dict(stride=u32("stride", [2]), pad_amount=u32("pad_amount", [[1, 1]]),
+              dilation=u32("dilation", [2]))),
+    case("conv2d", "Conv2dOp", [[1, 8, 8, 4], floats(3, 3, 4, 6), floats(6)], conv_entries(2)),
+    case("conv3d", "Conv3dOp", [[1, 6, 6, 6, 4], floats(3, 3, 3, 4, 6), floats(6)],
+         conv_entries(3, reuse_sparse_indicies=("Bool", False))),
+    case("depthwise-conv1d", "DepthwiseConv1dOp", [[1, 8, 4], floats(3, 1, 4), floats(4)],
+         conv_entries(1)),
+    case("depthwise-conv2d", "DepthwiseConv2dOp", [[1, 8, 8, 4], floats(3, 3, 1, 4), floats(4)],
+         conv_entries(2)),
+    case("mux", "ElementWiseMuxOp", [([2, 3], BOOL), [2, 3], [2, 3]]),
+    case("binary-add", "ElementwiseBinaryOp", [[2, 3], [2, 3]], dict(operation=("Uint32", 0))),
+    case("binary-equal", "ElementwiseBinaryOp", [[2, 3], [2, 3]], dict(operation=("Uint32", 3))),
+    case("binary-greater", "ElementwiseBinaryOp", [[2, 3], [1, 3]],
+         dict(operation=("Uint32", 6))),
+    case("binary-less-equal", "ElementwiseBinaryOp", [[2, 3], [2, 3]],
+         dict(operation=("Uint32", 9))),
+    case("select", "ElementwiseTernaryOp", [([2, 3], BOOL), [2, 3], [2, 3]],
+         dict(eltwise_type=("String", "ElementWiseSelect", SUPPL))),
+    case("matmul", "MatMulOp", [[2, 3, 4], [2, 4, 5]]),
+    case("cast", "CastOp", [[2, 3]]),
+    case("convert", "ConvertOp", [[2, 3]]),
+    # The quantized output's type is the encoding's, which the converter gives the tensor.
+    case("quantize", "QuantizeOp", [[2, 3]], declared={0: ([2, 3], UFIXED_8)}),
+    case("dequantize", "DequantizeOp", [([2, 3], UFIXED_8)]),
+    case("axis-aligned-bbox-transform", "AxisAlignedBboxTransformOp",
+         [[50, 4], [50, 8], ([50], I32), [1, 2]]),
+    case("batch-permutation", "BatchPermutationOp", [[8, 3, 4], ints([7, 6, 5, 4, 3])]),
+    case("crop-and-resize", "CropAndResizeOp", [[1, 32, 32, 4], floats(5, 4), ints([0] * 5)],
+         dict(resize_dims=u32("resize_dims", [7, 9]))),
+    case("grid-sample", "GridSampleOp", [[1, 32, 32, 4], floats(1, 8, 8, 2)]),
+    case("image-projection-transform", "ImageProjectionTransformOp",
+         [[1, 32, 32, 4], floats(1, 8)]),
+    case("extract-glimpse", "ExtractGlimpseOp", [[1, 32, 32, 4], floats(1, 2)],
+         dict(size=i32("size", [8, 16]))),
+    case("extract-patches", "ExtractPatchesOp", [[1, 32, 32, 4]],
+         dict(size=u32("size", [3, 3]), stride=u32("stride", [2, 2]), rate=u32("rate", [1, 1]),
+              padding=("Uint32", 0))),
+    case("detection-output", "DetectionOutputOp", [[1, 100, 21], [1, 100, 4], floats(100, 4)],
+         dict(delta_scaling_factors=f32("delta_scaling_factors", [10, 10, 5, 5]),
+              confidence_threshold=("Float", 0.25), iou_threshold=("Float", 0.5),
+              detection_limit=("Int32", 50)), 4),
+    case("generate-proposals", "GenerateProposalsOp",
+         [[1, 8, 8, 3], [1, 8, 8, 12], floats(3, 4), [1, 2]],
+         dict(img_size_ratio=f32("img_size_ratio", [16, 16]), iou_threshold=("Float", 0.7),
+              pre_nms_limit=("Uint32", 100), post_nms_limit=("Uint32", 50)), 3),
+    case("lstm", "LstmOp", LSTM_INPUTS, dict(hidden_size=HIDDEN(32)), 3),
+    case("gru", "GruOp", [[5, 2, 10], *[weights(16, 10)] * 3, *[weights(16, 16)] * 3,
+                          *[weights(16)] * 6], dict(hidden_size=HIDDEN(16)), 2),
+]
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, kw", OTHER_CLASSES)
+def test_graph_of_every_other_op_class_validates(cls, inputs, entries, outputs, kw):
+    assert build(cls, inputs, entries, outputs, **kw).validate_graph() is None
+
+
+VALID = LAYOUT + SPATIAL + ELEMENTWISE + DETECTION + OTHER_CLASSES
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, kw", VALID)
+def test_outputs_add_op_creates_carry_the_types_the_op_infers(cls, inputs, entries, outputs, kw):
+    graph = build(cls, inputs, entries, outputs, **kw)
+    op = graph.get_op("op")
+    created = [i for i in range(outputs) if i not in kw.get("declared", {})]
+    inferred = op.infer_output_datatypes(outputs)
+    assert [graph.get_tensor(f"out{i}").data_type() for i in created] == [
+        inferred[i] for i in created]
+    assert op.get_default_output_dtypes(outputs)[:outputs] == inferred[:outputs]
+
+
+# The outputs that hold indices, counts, levels or flags, as add_op creates them.
+
+
+@pytest.mark.parametrize("row, types", [
+    ("is-inf", [BOOL]), ("is-nan", [BOOL]), ("binary-greater", [BOOL]), ("binary-equal", [BOOL]),
+    ("binary-less-equal", [BOOL]), ("binary-add", [F32]), ("top-k", [F32, I32]),
+    ("non-zero", [I32]), ("argmax", [I32]), ("dequantize", [F32]),
+    ("non-max-suppression", [I32, U32]), ("combined-nms", [F32, F32, I32, U32]),
+    ("multi-class-nms", [F32, F32, I32, U32, F32]),
+    ("box-with-nms-limit", [F32, F32, I32, I32, I32, I32, I32]),
+    ("distribute-fpn-proposals", [I32, F32, F32, F32, F32]),
+    ("detection-output", [F32, F32, I32, U32]), ("generate-proposals", [F32, F32, I32]),
+])
+def test_index_count_and_flag_outputs_get_their_types(row, types):
+    (cls, inputs, entries, outputs, kw), = [p.values for p in VALID if p.id == row]
+    graph = build(cls, inputs, entries, outputs, **kw)
+    assert [graph.get_tensor(f"out{i}").data_type() for i in range(outputs)] == types
 
 
 # ---- Refused graphs ---------------------------------------------------------------------------
@@ -366,7 +502,7 @@ LAYOUT_REFUSALS = [
             "Received NULL for mandatory Param at index 0.\n"),
     # A sparse tensor cannot be made from Python; the sparse readers refuse a dense input.
     *[refusal(f"{cls}-of-a-dense-tensor", cls, [[4, 4]], entries,
-              "Validating Input[0] of ID {in0}.\nTensor is incorrectly not sparse\n", typed=True)
+              "Validating Input[0] of ID {in0}.\nTensor is incorrectly not sparse\n")
       for cls, entries in (("SparseToDenseOp", {}),
                            ("GetSparseIndicesOp", dict(num_specified_elements=("Uint32", 3))),
                            ("GetSparseValuesOp", dict(num_specified_elements=("Uint32", 3))))],
@@ -466,14 +602,6 @@ ELEMENTWISE_REFUSALS = [
             "Validating tensor {in0} and {out0} have the same Rank.\n"
             "Tensor {in0} and {out0} have mismatching dimension at index 1. 3 != 4.\n",
             declared={0: [2, 4]}),
-    # add_op gives new outputs input 0's data type; these ops infer another one.
-    refusal("is-inf-untyped", "IsInfOp", [[2, 3]], {},
-            "Validating Output[0] of ID {out0}.\nOutput[0] has incorrect Datatype 0x232.\n"),
-    refusal("top-k-untyped", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)),
-            "Validating Output[1] of ID {out1}.\nOutput[1] has incorrect Datatype 0x232.\n",
-            outputs=2),
-    refusal("non-zero-untyped", "NonZeroOp", [[2, 3]], {},
-            "Validating Output[0] of ID {out0}.\nOutput[0] has incorrect Datatype 0x232.\n"),
     refusal("softmax", "SoftmaxOp", [[2, 3]], {},
             "Validating Output[0] of ID {out0}.\n"
             "Validating tensor {in0} and {out0} have the same Shape.\n"
@@ -528,7 +656,7 @@ ELEMENTWISE_REFUSALS = [
             "Validating tensor {in0} and {out0} have the same Datatype.\n"
             "Output[0] has incorrect Rank 2.\n", declared={0: [2, 1]}),
     refusal("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 9)),
-            "Validating Param[0]: k.\nParam[0] has incorrect Value 9.\n", outputs=2, typed=True),
+            "Validating Param[0]: k.\nParam[0] has incorrect Value 9.\n", outputs=2),
     refusal("one-hot", "OneHotOp", [([4], I32)], dict(depth=("Uint32", 10)),
             "Validating Param[1]: axis.\n"
             "Invalid output dimension at idx 1. Expected 10 but got 9.\n", declared={0: [4, 9]}),
@@ -542,19 +670,42 @@ ELEMENTWISE_REFUSALS = [
 ]
 
 
-# The index and count outputs as add_op creates them, with input 0's FLOAT_32.
-DETECTION_REFUSALS = [
-    refusal(f"{id_}-untyped", cls, inputs, entries,
-            f"Validating Output[{index}] of ID {{out{index}}}.\n"
-            f"Output[{index}] has incorrect Datatype 0x232.\n", outputs)
-    for id_, cls, inputs, entries, outputs, index in DETECTION_GRAPHS
-]
-
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw, text",
-                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS +
-                         DETECTION_REFUSALS)
+                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
 def test_graph_the_validator_refuses_fails_with_its_text(cls, inputs, entries, outputs, kw, text):
     graph = build(cls, inputs, entries, outputs, **kw)
     names = [f"in{i}" for i in range(len(inputs))] + [f"out{i}" for i in range(outputs)]
     ids = {name: graph.get_tensor(name).id() for name in names}
     assert validation_error(graph) == PREFIX + text.format(**ids) + FAILED
+
+
+# An index, count or flag output the caller declared (FLOAT_32) before add_op keeps its type, and
+# the runtime refuses it. Rows as DETECTION_GRAPHS: the last entry is the output declared.
+@pytest.mark.parametrize("cls, inputs, entries, outputs, index", [
+    pytest.param(*row[1:], id=row[0]) for row in [
+        ("is-inf", "IsInfOp", [[2, 3]], {}, 1, 0),
+        ("top-k", "TopKOp", [[2, 8]], dict(k=("Uint32", 5)), 2, 1),
+        ("non-zero", "NonZeroOp", [[2, 3]], {}, 1, 0),
+        *DETECTION_GRAPHS]])
+def test_a_declared_output_keeps_the_callers_type(cls, inputs, entries, outputs, index):
+    dims = build(cls, inputs, entries, outputs).get_tensor(f"out{index}").dims()
+    graph = build(cls, inputs, entries, outputs, declared={index: dims})
+    assert graph.get_tensor(f"out{index}").data_type() == F32
+    out_id = graph.get_tensor(f"out{index}").id()
+    assert validation_error(graph) == (
+        PREFIX + f"Validating Output[{index}] of ID {out_id}.\n"
+        f"Output[{index}] has incorrect Datatype 0x232.\n" + FAILED)
+
+
+# ---- Every op class has a row ------------------------------------------------------------------
+
+def test_every_op_class_of_the_module_is_built_by_a_row():
+    rows = (VALID + DISAGREEMENTS + LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
+    built = {row.values[0] for row in rows} | {row[0] for row in NO_VALIDATOR}
+    classes = {name for name, value in vars(m).items()
+               if isinstance(value, type) and issubclass(value, m.IrOp) and value is not m.IrOp}
+    assert built <= classes
+    # What no row builds is a family base, which Python cannot construct.
+    for name in sorted(classes - built):
+        with pytest.raises(TypeError, match="No constructor defined!"):
+            getattr(m, name)("op", m.IrAttributes())
