@@ -28,7 +28,8 @@
 //
 // and OpClass answers both data-type slots with it: inferOutputDatatypes reads the inputs'
 // data types, getDefaultOutputDtypes (the types add_op gives the outputs it creates) their
-// unquantized data types. So the outputs add_op creates carry the types the op itself infers.
+// unquantized data types. So the outputs add_op creates carry the types the op itself infers;
+// outputs past the rule's entries get the base's default types.
 #pragma once
 
 #include <concepts>
@@ -126,7 +127,16 @@ class OpClass : public Base {
  private:
   std::vector<Zil_DataType_t> outputTypes(InputTypes::Slot slot, uint32_t numOutputs) {
     if constexpr (HasOutputDataTypeRule<Derived>) {
-      return static_cast<Derived*>(this)->outputDataTypes(InputTypes(*this, slot), numOutputs);
+      auto types =
+          static_cast<Derived*>(this)->outputDataTypes(InputTypes(*this, slot), numOutputs);
+      // The graph needs a type for every output it creates: those the rule leaves out take the
+      // base's default.
+      if (slot == InputTypes::Slot::Default && types.size() < numOutputs) {
+        const auto defaults = Base::getDefaultOutputDtypes(numOutputs);
+        types.insert(types.end(), defaults.begin() + static_cast<std::ptrdiff_t>(types.size()),
+                     defaults.end());
+      }
+      return types;
     } else if (slot == InputTypes::Slot::Inferred) {
       return Base::inferOutputDatatypes(numOutputs);
     } else {

@@ -289,7 +289,8 @@ std::shared_ptr<IrStaticTensor> wordTensorOf(const IrAttributes& attrs, const ch
 std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
   for (const char* key : {"stride", "dilation"}) {
     const auto tensor = wordTensorOf(attrs, key);
-    if (tensor && tensor->elements() == 1) attrs.add<uint32_t>(key, tensor->getElement<uint32_t>(0));
+    if (tensor && tensor->elements() == 1)
+      attrs.add<uint32_t>(key, tensor->getElement<uint32_t>(0));
   }
   const auto pads = wordTensorOf(attrs, "pad_amount");
   if (pads && pads->dataType() == ZIL_DATATYPE_UINT_32 &&
@@ -300,8 +301,8 @@ std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
   return type == "Conv1d" ? type : "DepthWiseConv1d";
 }
 
-constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary", "Gelu",
-                                           "Neuron",        "Resize",         "ColorTransform",
+constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary",  "Gelu",
+                                           "Neuron",        "Resize",          "ColorTransform",
                                            "Conv1d",        "DepthWise_Conv1d"};
 
 bool rewritesAttributes(const std::string& type) {

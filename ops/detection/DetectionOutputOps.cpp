@@ -150,8 +150,8 @@ std::vector<std::vector<uint32_t>> DetectionOutputOp::inferOutputShapes(const Ax
 
 std::vector<Zil_DataType_t> DetectionOutputOp::outputDataTypes(const InputTypes& inputs,
                                                                uint32_t numOutputs) {
-  return leadingThen({inputs[0], ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32},
-                     ZIL_DATATYPE_UINT_32, numOutputs);
+  return leadingThen({inputs[0], ZIL_DATATYPE_FLOAT_32, ZIL_DATATYPE_INT_32}, ZIL_DATATYPE_UINT_32,
+                     numOutputs);
 }
 
 void DetectionOutputOp::populateOutputAxisFormats(const AxisOrderPtr&,

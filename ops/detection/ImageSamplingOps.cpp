@@ -139,7 +139,8 @@ std::vector<std::vector<uint32_t>> ImageProjectionTransformOp::inferOutputShapes
   return {entryAt(getInputShapes(), 0)};
 }
 
-std::vector<Zil_DataType_t> ImageProjectionTransformOp::outputDataTypes(const InputTypes&, uint32_t) {
+std::vector<Zil_DataType_t> ImageProjectionTransformOp::outputDataTypes(const InputTypes&,
+                                                                        uint32_t) {
   return {ZIL_DATATYPE_FLOAT_32};
 }
 

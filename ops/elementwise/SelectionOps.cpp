@@ -36,8 +36,7 @@ std::vector<std::vector<uint32_t>> TopKOp::inferOutputShapes(const AxisOrderPtr&
   return std::vector<std::vector<uint32_t>>(numOutputs, dims);
 }
 
-std::vector<Zil_DataType_t> TopKOp::outputDataTypes(const InputTypes& inputs,
-                                                    uint32_t numOutputs) {
+std::vector<Zil_DataType_t> TopKOp::outputDataTypes(const InputTypes& inputs, uint32_t numOutputs) {
   std::vector<Zil_DataType_t> types{inputs[0]};
   if (numOutputs >= 2) types.push_back(ZIL_DATATYPE_INT_32);
   return types;

@@ -97,16 +97,15 @@ def test_dequantize_outputs_are_never_quantizable():
         m.Zil_QuantizationEncoding_t.ZIL_QUANTIZATION_ENCODING_UNDEFINED
 
 
-def test_dequantize_infers_float_but_is_created_with_the_unquantized_type():
+def test_dequantize_output_is_created_float():
     g = m.IrGraph("g")
     g.add_tensor("q", [1, 4], DT.ZIL_DATATYPE_INT_8, DT.ZIL_DATATYPE_INT_8, quantizable=False,
                  tensorType=APP_WRITE)
     op = m.DequantizeOp("dq", m.IrAttributes())
     g.add_op(op, ["q"], ["out"])
-    assert op.infer_output_datatypes(3) == [F32]
-    assert op.get_default_output_dtypes(1) == [DT.ZIL_DATATYPE_INT_8]
+    assert op.infer_output_datatypes(3) == op.get_default_output_dtypes(3) == [F32]
     out = g.get_tensor("out")
-    assert out.data_type() == DT.ZIL_DATATYPE_INT_8 and not out.is_quantizable()
+    assert out.data_type() == F32 and not out.is_quantizable()
 
 
 # ---- modify_io_datatype -----------------------------------------------------------------------

@@ -273,10 +273,9 @@ def test_arg_shapes(axis, keep_dims, inp, dims, stored):
     graph, (shape,) = add_op(op, [inp])
     assert shape.dims() == dims
     assert op.attrs.get_data_type("axis") == U32 and op.axis == stored
-    # The graph makes the output from the default data type; inference says INT_32.
-    assert graph.get_tensor("out0").data_type() == U32
-    assert op.get_default_output_dtypes(3) == [U32]
-    assert op.infer_output_datatypes(3) == [I32]
+    # The graph makes the output from the data type the op infers, INT_32.
+    assert graph.get_tensor("out0").data_type() == I32
+    assert op.get_default_output_dtypes(3) == op.infer_output_datatypes(3) == [I32]
 
 
 @pytest.mark.parametrize("op, inputs, text", [
@@ -360,9 +359,10 @@ def test_sparse_parts(cls, inp, dims, inferred):
     graph, (shape,) = add_op(op, [inp])
     assert shape.dims() == dims
     assert op.infer_output_datatypes(2) == [inferred] * (1 if cls == "GetSparseIndicesOp" else 2)
-    # The graph makes the output from the default data type, input 0's.
-    assert op.get_default_output_dtypes(1) == [inp[2]]
-    assert graph.get_tensor("out0").data_type() == inp[2]
+    # The graph makes the output from the default data type: the indices' INT_32, else input 0's.
+    created = I32 if cls == "GetSparseIndicesOp" else inp[2]
+    assert op.get_default_output_dtypes(1) == [created]
+    assert graph.get_tensor("out0").data_type() == created
 
 
 @pytest.mark.parametrize("cls", ["GetSparseIndicesOp", "GetSparseValuesOp"])
@@ -381,7 +381,8 @@ def test_create_sparse():
     graph, shapes = add_op(op, [([10, 2], set(), I32), ([10], set(), F32)], outputs=2)
     assert [s.dims() for s in shapes] == [[10, 2], [10]]
     assert op.infer_output_datatypes(2) == [F32]  # the values' data type
-    assert op.get_default_output_dtypes(2) == [I32, I32]
+    # The sparse output gets it too; an output past it input 0's.
+    assert op.get_default_output_dtypes(2) == [F32, I32]
     single = m.CreateSparseOp("c", m.IrAttributes())
     keep = link(single, [10, 2])
     assert error(ValueError, lambda: single.infer_output_datatypes(1)) == (

@@ -185,8 +185,8 @@ def test_is_inf_is_nan_and_logit():
         op, _ = make(name)
         graph, [shape] = added(op, [("x", [2, 2], set(), DT.ZIL_DATATYPE_FLOAT_16)])
         assert shape.dims() == [2, 2]
-        assert op.infer_output_datatypes(3) == [BOOL]
-        assert graph.get_tensor("y").data_type() == DT.ZIL_DATATYPE_FLOAT_16
+        assert op.infer_output_datatypes(3) == op.get_default_output_dtypes(1) == [BOOL]
+        assert graph.get_tensor("y").data_type() == BOOL
     for name in ("LogitOp", "ErfOp", "IsNanOp"):
         op, _ = make(name)
         with pytest.raises(ValueError, match="Inputs with dynamic shape not supported"):

@@ -382,8 +382,8 @@ DEFAULT_TYPES = [
     ("DetectionOutputOp", {}, [([2, 1000, 21], U8)], 1, [U8]),
     ("GenerateProposalsOp", {}, [([1, 4, 4, 3], U8), [1, 4, 4, 12], [3, 4], ([1, 3], I32)], 3,
      [U8, I32, I32]),
-    ("NonMaxSuppressionOp", {}, [([2, 100, 4], U8), [2, 3, 100]], 2, [U8, U8]),
-    ("MultiClassNmsOp", {}, [([1, 100, 4], U8), [1, 100, 5]], 4, [U8] * 4),
+    ("NonMaxSuppressionOp", {}, [([2, 100, 4], U8), [2, 3, 100]], 2, [I32, U32]),
+    ("MultiClassNmsOp", {}, [([1, 100, 4], U8), [1, 100, 5]], 4, [F32, F32, I32, U32]),
 ]
 
 

@@ -407,6 +407,15 @@ def test_graph_of_every_other_op_class_validates(cls, inputs, entries, outputs, 
     assert build(cls, inputs, entries, outputs, **kw).validate_graph() is None
 
 
+def test_1d_convolutions_keep_their_own_attributes_when_translated():
+    graph = build("Conv1dOp", [[1, 9, 4], floats(3, 4, 6)],
+                  dict(stride=u32("stride", [2]), pad_amount=u32("pad_amount", [[1, 1]])))
+    assert graph.validate_graph() is None
+    attrs = graph.get_op("op").attrs
+    assert [attrs.get_static_tensor(key).dims() for key in ("stride", "pad_amount")] == [
+        [1], [1, 2]]
+
+
 VALID = LAYOUT + SPATIAL + ELEMENTWISE + DETECTION + OTHER_CLASSES
 
 
@@ -669,9 +678,18 @@ ELEMENTWISE_REFUSALS = [
             "Input[1] value 5 is out of range of Input[0] at dimension 0 that has a size of 5"),
 ]
 
+# A 1-D convolution's stride of another length than one stays a tensor, which the runtime refuses.
+OTHER_REFUSALS = [
+    refusal("conv1d-two-strides", "Conv1dOp", [[1, 8, 4], floats(3, 4, 6)],
+            dict(stride=u32("stride", [1, 1]), pad_amount=u32("pad_amount", [[0, 0]])),
+            "Validating Param[0]: stride.\n"
+            "Param stride expected to be scalar but is of type 0x1.\n"),
+]
+
 
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw, text",
-                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
+                         LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS +
+                         OTHER_REFUSALS)
 def test_graph_the_validator_refuses_fails_with_its_text(cls, inputs, entries, outputs, kw, text):
     graph = build(cls, inputs, entries, outputs, **kw)
     names = [f"in{i}" for i in range(len(inputs))] + [f"out{i}" for i in range(outputs)]
@@ -700,7 +718,8 @@ def test_a_declared_output_keeps_the_callers_type(cls, inputs, entries, outputs,
 # ---- Every op class has a row ------------------------------------------------------------------
 
 def test_every_op_class_of_the_module_is_built_by_a_row():
-    rows = (VALID + DISAGREEMENTS + LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS)
+    rows = (VALID + DISAGREEMENTS + LAYOUT_REFUSALS + SPATIAL_REFUSALS + ELEMENTWISE_REFUSALS +
+            OTHER_REFUSALS)
     built = {row.values[0] for row in rows} | {row[0] for row in NO_VALIDATOR}
     classes = {name for name, value in vars(m).items()
                if isinstance(value, type) and issubclass(value, m.IrOp) and value is not m.IrOp}

@@ -69,7 +69,8 @@ TEST(ConversionOps, DequantizeOutputsAreNotQuantizableOnEveryPath) {
   op->setOutputTensors({later});
   EXPECT_FALSE(later->isQuantizable());
   EXPECT_EQ(op->inferOutputDatatypes(4), std::vector<Zil_DataType_t>{ZIL_DATATYPE_FLOAT_32});
-  EXPECT_EQ(op->getDefaultOutputDtypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_INT_8});
+  // The graph creates the output FLOAT_32 as well.
+  EXPECT_EQ(op->getDefaultOutputDtypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_FLOAT_32});
 }
 
 }  // namespace

@@ -77,7 +77,12 @@ TEST(ElementwiseBinaryOp, OutputDataTypesMacsAndConstruction) {
     EXPECT_EQ(op->inferOutputDatatypes(3), std::vector<Zil_DataType_t>{expected}) << code;
   }
   auto equal = linked<ElementwiseBinaryOp>(operation(3), {tensor("a", {2}), tensor("b", {2})});
-  EXPECT_EQ(equal->getDefaultOutputDtypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_FLOAT_32});
+  // The graph creates a comparison's output BOOL_8, as inferred; other codes keep input 0's type
+  // (INT_64 too).
+  EXPECT_EQ(equal->getDefaultOutputDtypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_BOOL_8});
+  auto add = linked<ElementwiseBinaryOp>(
+      operation(0), {tensor("a", {2}, {}, ZIL_DATATYPE_INT_64), tensor("b", {2})});
+  EXPECT_EQ(add->getDefaultOutputDtypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_INT_64});
   auto uint8 = linked<ElementwiseBinaryOp>(
       operation(25), {tensor("a", {2}, {}, ZIL_DATATYPE_UINT_8), tensor("b", {2})});
   EXPECT_EQ(uint8->inferOutputDatatypes(1), std::vector<Zil_DataType_t>{ZIL_DATATYPE_UINT_8});
