@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from opclasses_support import DT, ENCODING_ENTRIES, USAGE, attrs_of, conv_entries, i32, u32
+from opclasses_support import DT, USAGE, attrs_of, conv_entries, i32, u32
 
 SUPPL = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
 I32 = DT.ZIL_DATATYPE_INT_32
@@ -210,7 +210,7 @@ ELEMENTWISE = [
 
 
 # Detection ops give their index and count outputs INT_32 and UINT_32, and add_op creates them so.
-# Rows: id, class, inputs, entries, outputs, the first output that is not typed as input 0.
+# Rows: id, class, inputs, entries, outputs, the first output the runtime refuses as FLOAT_32.
 BOX_NMS_LIMIT = dict(nms_kernel_method=("Int32", 0), nms_score_threshold=("Float", 0.1),
                      iou_threshold=("Float", 0.5), sigma=("Float", 0.5))
 DETECTION_GRAPHS = [
@@ -306,10 +306,13 @@ def weights(*dims):
 
 def f32(name, values):
     array = np.asarray(values, np.float32)
-    return m.IrStaticTensor(name, list(array.shape), array, DT.ZIL_DATATYPE_FLOAT_32)
+    return m.IrStaticTensor(name, list(array.shape), array, F32)
 
 
-HIDDEN = lambda size: ("Uint32", size, SUPPL)  # noqa: E731
+def hidden(size):
+    return ("Uint32", size, SUPPL)
+
+
 LSTM_INPUTS = [[5, 2, 10], *[weights(32, 10)] * 3, *[weights(32, 16)] * 3, *[weights(32)] * 3]
 
 # Rows: class, inputs, entries, outputs, the op type the graph's op keeps.
@@ -324,8 +327,8 @@ NO_VALIDATOR = [
      dict(scale_y=("Float", 10.0), scale_x=("Float", 10.0), scale_h=("Float", 5.0),
           scale_w=("Float", 5.0)), 1, "BoxDecoder"),
     ("MergedWeightsGruOp", [[5, 2, 10], weights(48, 10), weights(48, 16), weights(48),
-                            weights(48)], dict(hidden_size=HIDDEN(16)), 2, "MergedWeightsGru"),
-    ("RolledLstmOp", LSTM_INPUTS, dict(hidden_size=HIDDEN(32)), 3, "RolledLstm"),
+                            weights(48)], dict(hidden_size=hidden(16)), 2, "MergedWeightsGru"),
+    ("RolledLstmOp", LSTM_INPUTS, dict(hidden_size=hidden(32)), 3, "RolledLstm"),
     # A custom op is validated by its op package, which the runtime's own table lacks.
     ("CustomOp", [[2, 3]], dict(custom_type=("String", "TestOp"),
                                 package_name=("String", "test.pkg"),
@@ -396,9 +399,9 @@ OTHER_CLASSES = [
          [[1, 8, 8, 3], [1, 8, 8, 12], floats(3, 4), [1, 2]],
          dict(img_size_ratio=f32("img_size_ratio", [16, 16]), iou_threshold=("Float", 0.7),
               pre_nms_limit=("Uint32", 100), post_nms_limit=("Uint32", 50)), 3),
-    case("lstm", "LstmOp", LSTM_INPUTS, dict(hidden_size=HIDDEN(32)), 3),
+    case("lstm", "LstmOp", LSTM_INPUTS, dict(hidden_size=hidden(32)), 3),
     case("gru", "GruOp", [[5, 2, 10], *[weights(16, 10)] * 3, *[weights(16, 16)] * 3,
-                          *[weights(16)] * 6], dict(hidden_size=HIDDEN(16)), 2),
+                          *[weights(16)] * 6], dict(hidden_size=hidden(16)), 2),
 ]
 
 
@@ -431,9 +434,7 @@ def test_outputs_add_op_creates_carry_the_types_the_op_infers(cls, inputs, entri
 
 
 # The outputs that hold indices, counts, levels or flags, as add_op creates them.
-
-
-@pytest.mark.parametrize("row, types", [
+@pytest.mark.parametrize("row, types", [pytest.param(*pair, id=pair[0]) for pair in [
     ("is-inf", [BOOL]), ("is-nan", [BOOL]), ("binary-greater", [BOOL]), ("binary-equal", [BOOL]),
     ("binary-less-equal", [BOOL]), ("binary-add", [F32]), ("top-k", [F32, I32]),
     ("non-zero", [I32]), ("argmax", [I32]), ("dequantize", [F32]),
@@ -441,8 +442,7 @@ def test_outputs_add_op_creates_carry_the_types_the_op_infers(cls, inputs, entri
     ("multi-class-nms", [F32, F32, I32, U32, F32]),
     ("box-with-nms-limit", [F32, F32, I32, I32, I32, I32, I32]),
     ("distribute-fpn-proposals", [I32, F32, F32, F32, F32]),
-    ("detection-output", [F32, F32, I32, U32]), ("generate-proposals", [F32, F32, I32]),
-])
+    ("detection-output", [F32, F32, I32, U32]), ("generate-proposals", [F32, F32, I32])]])
 def test_index_count_and_flag_outputs_get_their_types(row, types):
     (cls, inputs, entries, outputs, kw), = [p.values for p in VALID if p.id == row]
     graph = build(cls, inputs, entries, outputs, **kw)
