@@ -58,11 +58,11 @@ std::vector<std::vector<uint32_t>> SpaceToBatchOp::inferOutputShapes(const AxisO
   const WideExtent height = WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
   const WideExtent width = WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
   const std::string context = "SpaceToBatchOp " + getName() + ": ";
-  return {axisOrder->formatNhwcDims(
-      checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method, context,
-                    "Output batch"),
-      checkedExtent(height / blockHeight, method, context, "Output height"),
-      checkedExtent(width / blockWidth, method, context, "Output width"), data[3])};
+  const uint32_t batch =
+      checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method, context, "Output batch");
+  const uint32_t outHeight = checkedExtent(height / blockHeight, method, context, "Output height");
+  const uint32_t outWidth = checkedExtent(width / blockWidth, method, context, "Output width");
+  return {axisOrder->formatNhwcDims(batch, outHeight, outWidth, data[3])};
 }
 
 void SpaceToDepthOp::checkAttributes(IrAttributes& attrs) {

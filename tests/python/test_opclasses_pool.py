@@ -324,7 +324,7 @@ def float_pool_length(size, window, begin, end, stride, strategy):
 def test_integer_lengths_equal_the_single_precision_rule_for_ordinary_sizes(capfd):
     strategies = list(PS.__members__.values())
     checked = 0
-    for size in list(range(0, 13)) + [224, 1001, 2 ** 24 - 1]:
+    for size in list(range(0, 13)) + [224, 1001, 2 ** 24 - 8]:  # all exact in single precision
         for window in (1, 2, 3, 5, 8):
             for begin, end in ((0, 0), (1, 0), (0, 2), (3, 3)):
                 for stride in (1, 2, 3, 4, 7):

@@ -264,15 +264,17 @@ class ReplacesOtherData:
 
 
 def test_equality_compares_the_converted_arrays_only():
-    # The object array is converted first (left side) or second (right side); either way its
-    # conversion shortens the float64 data of the other tensor, which must not be read past.
-    for object_first in (True, False):
+    # The object array is converted first (left side) or second (right side); its conversion
+    # shortens the float64 data of the other tensor, which must never be read past. Only the two
+    # converted arrays are compared: the left one converted before the change or the right one
+    # converted after it.
+    for object_first, equal in ((True, False), (False, True)):
         plain = named(m.PyIrConstantTensor(np.zeros(64)))
         objects = np.empty(64, object)
         objects[:] = 0.0
         objects[0] = ReplacesOtherData(plain)
         tricky = named(m.PyIrConstantTensor(objects))
-        assert (tricky == plain if object_first else plain == tricky) is False
+        assert (tricky == plain if object_first else plain == tricky) is equal
         assert plain.data.shape == (1,)
     # Data replaced by an array of the same shape compare by the converted values.
     plain = named(m.PyIrConstantTensor(np.zeros(1)))
