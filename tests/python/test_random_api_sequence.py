@@ -85,6 +85,9 @@ def fitting_ops(n, h, w, c):
     }
 
 
+# Graph name -> whether its axis order puts the channels before the spatial axes.
+SPATIAL_LAST = {}
+
 # ---- Pooling at the edges of 32 bits ----------------------------------------------------------
 
 POOL_EXTENTS = [0, 1, 2, 3, 5, 7, 16, 2 ** 16, 2 ** 24 + 1, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]
@@ -123,11 +126,8 @@ def pool_op_step(run):
     a second inference gives the same shape and the same explicit paddings."""
     rng = run.rng
     order = rng.choice([m.IrAxisOrder, m.OnnxAxisOrder])  # spatial axes first or last
-    graph = m.IrGraph(run.fresh("pg"), order())
+    graph = m.IrGraph(run.fresh("pg"), order())  # its own: other steps assume their layouts
     run.note(f"IrGraph({graph.name!r}, {order.__name__})")
-    run.graphs.append(graph)
-    if len(run.graphs) > 4:
-        run.drop_graph()
     axes = rng.choice([1, 2, 3])
     pick = lambda values: [rng.choice(values) for _ in range(axes)]  # noqa: E731
     sizes, windows, strides = pick(POOL_EXTENTS), pick(POOL_WINDOWS), pick(POOL_STRIDES)
@@ -153,15 +153,17 @@ def pool_op_step(run):
     run.note(f"{graph.name}.add_op({label}) -> {expected}")
     before = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
     ok, refusal = run.attempt(lambda: graph.add_op(op, [source], [out]))
-    if None in expected:
-        run.check(not ok and isinstance(refusal, (ValueError, OverflowError)) and
-                  f"{cls.__name__} {op.name}, spatial axis " in str(refusal),
+    dims = None if None in expected else layout(expected)
+    if dims is None or math.prod(dims) >= 2 ** 32:
+        # An extent past 32 bits is refused by the op, naming it and the axis; an output of
+        # more elements than 32 bits count by the graph.
+        named = dims is not None or f"{cls.__name__} {op.name}, spatial axis " in str(refusal)
+        run.check(not ok and isinstance(refusal, (ValueError, OverflowError)) and named,
                   f"{label} accepted or refused unclearly: {refusal}")
         after = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
         run.check(after == before, f"a refused pool changed the graph: {before} -> {after}")
         return
     run.check(ok, f"{label} refused: {refusal}")
-    dims = layout(expected)
     run.check(graph.get_tensor(out).dims() == dims, f"{label} gave "
               f"{graph.get_tensor(out).dims()}, expected {dims}")
     written = op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist()
@@ -304,6 +306,7 @@ class Run:
         name = self.fresh("g")
         self.note(f"IrGraph({name!r}, {order.__name__ if order else None})")
         graph = m.IrGraph(name) if order is None else m.IrGraph(name, order())
+        SPATIAL_LAST[name] = order in (m.OnnxAxisOrder, m.CaffeAxisOrder)
         self.graphs.append(graph)
         if len(self.graphs) > 4:
             self.drop_graph()
@@ -699,8 +702,10 @@ class Run:
         if not ok:
             return
         added, refusal = self.attempt(lambda: graph.add_op(op, inputs, out, doValidation=validate))
-        # Validation may refuse (some op types have no validator yet); nothing else may.
-        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: "),
+        # Validation may refuse (some op types have no validator yet); nothing else may, but for
+        # a kernel that a spatial-last graph reads across the channels, wider than the input.
+        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: ") or (
+            SPATIAL_LAST.get(graph.name) and "is wider than the padded input" in str(refusal)),
                    f"{name} refused: {refusal}")
         if added:
             self.handles.append((graph.name, op))
