@@ -196,8 +196,8 @@ uint32_t ConvOp::outputLength(const Geometry& geometry, uint32_t axis, const cha
   const auto dilation = readAttrWord<uint32_t>(*this, kDilation, method, axis);
   const auto strategy = static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy));
   std::stringstream context;
-  context << "Convolution op " << getName() << " of type " << getType() << ", spatial axis "
-          << axis << ": ";
+  context << "Convolution op " << getName() << " of type " << getType() << ", spatial axis " << axis
+          << ": ";
   return checkedOutputLength(geometry.data[1 + axis], geometry.weights[axis], padBegin, padEnd,
                              stride, dilation, strategy, method, context.str());
 }

@@ -151,8 +151,8 @@ std::vector<uint32_t> PoolOp::calc_same_padding_size(uint32_t input, uint32_t fi
                                                      bool largerFirst) {
   requireStride(stride, "calc_same_padding_size");
   const Wide output = floorDivide(Wide{input} - 1, stride) + 1;
-  const Wide total = (output - 1) * stride + (Wide{filter} - 1) * (Wide{dilation} - 1) + filter -
-                     Wide{input};
+  const Wide total =
+      (output - 1) * stride + (Wide{filter} - 1) * (Wide{dilation} - 1) + filter - Wide{input};
   // A negative total: the strided window never reaches past the input.
   if (total < 0) return {0, 0};
   return splitPadding(total, largerFirst, "calc_same_padding_size");

@@ -55,11 +55,13 @@ std::vector<std::vector<uint32_t>> SpaceToBatchOp::inferOutputShapes(const AxisO
   const uint32_t blockHeight = blockExtent(*this, "SpaceToBatchOp", 0, method);
   const uint32_t blockWidth = blockExtent(*this, "SpaceToBatchOp", 1, method);
   const auto pads = attrWordTensor(*getAttrs(), kPadAmount, method);
-  const WideExtent height = WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
-  const WideExtent width = WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
+  const WideExtent height =
+      WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
+  const WideExtent width =
+      WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
   const std::string context = "SpaceToBatchOp " + getName() + ": ";
-  const uint32_t batch =
-      checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method, context, "Output batch");
+  const uint32_t batch = checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method,
+                                       context, "Output batch");
   const uint32_t outHeight = checkedExtent(height / blockHeight, method, context, "Output height");
   const uint32_t outWidth = checkedExtent(width / blockWidth, method, context, "Output width");
   return {axisOrder->formatNhwcDims(batch, outHeight, outWidth, data[3])};

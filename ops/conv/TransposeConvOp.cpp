@@ -95,17 +95,16 @@ std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
   if (allowed < -total) {
     throwError<std::invalid_argument>(
         method, "Unable to adjust TransposeConv implicit pad strategy. Got pad difference of ",
-        wideText(-total), ", which is greater than the allowed pad difference ",
-        wideText(allowed));
+        wideText(-total), ", which is greater than the allowed pad difference ", wideText(allowed));
   }
   return {padBegin, padEnd, checkedExtent(-needed, method, "", "The output padding")};
 }
 
 uint32_t TransposeConvOp::checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
                                               uint32_t padEnd, uint32_t stride,
-                                              IrPaddingStrategies strategy,
-                                              uint32_t outputPadding, uint32_t dilation,
-                                              const char* method, const std::string& context) {
+                                              IrPaddingStrategies strategy, uint32_t outputPadding,
+                                              uint32_t dilation, const char* method,
+                                              const std::string& context) {
   const WideExtent k = WideExtent{dilation} * (WideExtent{kernel} - 1) + 1;
   checkedExtent(k, method, context, "Effective kernel");
   WideExtent length = 0;
@@ -203,8 +202,8 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
     lengths.push_back(checkedOutputLength(data[1 + axis], weights[axis], a.padBegin, a.padEnd,
-                                          a.stride, a.strategy, a.outputPadding, a.dilation,
-                                          method, axisContext(axis)));
+                                          a.stride, a.strategy, a.outputPadding, a.dilation, method,
+                                          axisContext(axis)));
   }
 
   bool allRequested = true;

@@ -34,6 +34,14 @@ def add(cls, name, inputs, entries):
     return graph.get_tensor("y").dims()
 
 
+def expect(got, result):
+    """got is the output dims result, or the refusal (kind, text) result names."""
+    if isinstance(result, tuple):
+        assert type(got) is result[0] and str(got) == result[1]
+    else:
+        assert got == result
+
+
 def conv(axes, stride=None, pads=None, dilation=None, strategy=None, **extra):
     entries = dict(stride=u32("stride", stride or [1] * axes),
                    pad_amount=u32("pad_amount", pads or [0] * (2 * axes)), **extra)
@@ -63,6 +71,9 @@ T2 = "inferOutputShapes: TransposeConv op t of type TransposeConv2d, spatial axi
     (m.Conv1dOp, [[1, MAX32, 1], [1, 1, 1]], conv(1, strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END),
      (OverflowError, "inferOutputShapes: Convolution op c of type Conv1d, spatial axis 0: Output "
                      "extent 4294967296 does not fit in 32 bits.")),
+    (m.Conv3dOp, [[1, 2, 2, 2, 1], [1, 1, 3, 1, 1]], conv(3),
+     (ValueError, "inferOutputShapes: Convolution op c of type Conv3d, spatial axis 2: Kernel 3 "
+                  "is wider than the padded input of 2.")),
     # Ordinary and wide extents keep their results.
     (m.Conv2dOp, [[1, 2, 3, 1], [3, 3, 1, 1]], conv(2, strategy=PS.PADDING_SIZE_IMPLICIT_VALID),
      [1, 0, 1, 1]),
@@ -76,11 +87,7 @@ T2 = "inferOutputShapes: TransposeConv op t of type TransposeConv2d, spatial axi
 def test_convolution_extents(cls, inputs, entries, result):
     if cls is m.Conv3dOp:
         entries["reuse_sparse_indicies"] = ("Bool", False)
-    got = add(cls, "c", inputs, entries)
-    if isinstance(result, tuple):
-        assert type(got) is result[0] and str(got) == result[1]
-    else:
-        assert got == result
+    expect(add(cls, "c", inputs, entries), result)
 
 
 @pytest.mark.parametrize("cls, inputs, entries, result", [
@@ -100,11 +107,7 @@ def test_convolution_extents(cls, inputs, entries, result):
      [1, 7, 7, 2]),
 ])
 def test_transposed_convolution_extents(cls, inputs, entries, result):
-    got = add(cls, "t", inputs, entries)
-    if isinstance(result, tuple):
-        assert type(got) is result[0] and str(got) == result[1]
-    else:
-        assert got == result
+    expect(add(cls, "t", inputs, entries), result)
 
 
 def pad(amounts):
@@ -143,8 +146,4 @@ def space(block, pads=None):
     (m.FullyConnectedOp, [[2 ** 16, 2 ** 16, 2], [1, 4]], {}, [2 ** 31, 1]),  # was [0, 1]
 ])
 def test_other_extents(cls, inputs, entries, result):
-    got = add(cls, "s", inputs, entries)
-    if isinstance(result, tuple):
-        assert type(got) is result[0] and str(got) == result[1]
-    else:
-        assert got == result
+    expect(add(cls, "s", inputs, entries), result)
