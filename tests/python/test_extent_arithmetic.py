@@ -147,3 +147,24 @@ def space(block, pads=None):
 ])
 def test_other_extents(cls, inputs, entries, result):
     expect(add(cls, "s", inputs, entries), result)
+
+
+@pytest.mark.parametrize("cls, strategy, kernel, pads, out_pad", [
+    # Total padding 2^31 along the width: it read as negative, and the given paddings were kept.
+    (m.Conv2dOp, PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN, 2 ** 31 + 1, [0, 0, 2 ** 30, 2 ** 30], None),
+    (m.Conv2dOp, PS.PADDING_SIZE_IMPLICIT_SAME_END, 2 ** 31 + 2, [0, 0, 2 ** 30, 2 ** 30 + 1],
+     None),
+    # Total 2^31 + 1: the transposed convolution refused it as a negative padding.
+    (m.TransposeConv2dOp, PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN, 2 ** 31 + 2,
+     [0, 0, 2 ** 30 + 1, 2 ** 30], [0, 0]),
+])
+def test_same_paddings_past_31_bits_are_split(cls, strategy, kernel, pads, out_pad):
+    graph = m.IrGraph("g", m.IrAxisOrder())
+    graph.add_tensor("x", [1, 1, 4, 1])
+    graph.add_tensor("w", [1, kernel, 1, 1])
+    op = cls("c", attrs_of(**conv(2, pads=[9] * 4, strategy=strategy)))
+    graph.add_op(op, ["x", "w"], ["y"])
+    assert graph.get_tensor("y").dims() == [1, 1, 4, 1]
+    assert op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist() == pads
+    if out_pad is not None:
+        assert op.attrs.get_static_tensor("output_padding").get_data().tolist() == out_pad
