@@ -47,15 +47,10 @@ Wide ceilDivide(Wide numerator, Wide divisor) {
 
 // [larger half first or last] of a total padding of at least 0, refused past 32 bits.
 std::vector<uint32_t> splitPadding(Wide total, bool largerFirst, const char* method) {
-  const Wide smaller = total / 2;
-  const Wide larger = total - smaller;
-  if (larger > kMaxExtent) {
-    throwError<std::overflow_error>(method, "The padding ", wideText(larger),
-                                    " does not fit in 32 bits.");
-  }
-  const auto first = static_cast<uint32_t>(largerFirst ? larger : smaller);
-  const auto second = static_cast<uint32_t>(largerFirst ? smaller : larger);
-  return {first, second};
+  const auto smaller = static_cast<uint32_t>(total / 2);
+  const uint32_t larger = checkedExtent(total - total / 2, method, "", "The padding");
+  if (largerFirst) return {larger, smaller};
+  return {smaller, larger};
 }
 
 // Entries 0 to count - 1 of a 32-bit attribute tensor, refusing a shorter tensor.
