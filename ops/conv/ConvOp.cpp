@@ -1,7 +1,6 @@
 #include "ops/conv/ConvOp.hpp"
 
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 #include "ir/AxisOrder.hpp"
@@ -96,7 +95,7 @@ std::vector<uint32_t> ConvOp::calcPaddingForOutputDim(uint32_t input, uint32_t f
   if (total < 0 || !isImplicitSame(strategy)) return {padBegin, padEnd};
   const WideExtent half = total / 2;
   const char* method = "calcPaddingForOutputDim";
-  const uint32_t larger = checkedExtent(total - half, method, "", "The padding");
+  const uint32_t larger = checkedExtent(total - half, method, {}, "The padding");
   const auto smaller = static_cast<uint32_t>(half);
   if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) return {smaller, larger};
   return {larger, smaller};
@@ -105,7 +104,7 @@ std::vector<uint32_t> ConvOp::calcPaddingForOutputDim(uint32_t input, uint32_t f
 uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
                                      uint32_t padEnd, uint32_t stride, uint32_t dilation,
                                      IrPaddingStrategies strategy, const char* method,
-                                     const std::string& context) {
+                                     const ExtentOwner& context) {
   requireStride(stride, "calc_conv_output_dim");
   const WideExtent kernel = WideExtent{dilation} * (WideExtent{filter} - 1) + 1;
   checkedExtent(kernel, method, context, "Effective kernel");
@@ -195,11 +194,9 @@ uint32_t ConvOp::outputLength(const Geometry& geometry, uint32_t axis, const cha
   const auto stride = readAttrWord<uint32_t>(*this, kStride, method, axis);
   const auto dilation = readAttrWord<uint32_t>(*this, kDilation, method, axis);
   const auto strategy = static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy));
-  std::stringstream context;
-  context << "Convolution op " << getName() << " of type " << getType() << ", spatial axis " << axis
-          << ": ";
+  const ExtentOwner owner{"Convolution op", &getName(), &getType(), axis};
   return checkedOutputLength(geometry.data[1 + axis], geometry.weights[axis], padBegin, padEnd,
-                             stride, dilation, strategy, method, context.str());
+                             stride, dilation, strategy, method, owner);
 }
 
 std::vector<uint32_t> ConvOp::outputLengthsWithExplicitPads(const Geometry& geometry,

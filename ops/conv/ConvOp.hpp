@@ -15,6 +15,7 @@
 
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -79,7 +80,7 @@ class ConvOp : public IrOp {
   static uint32_t checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
                                       uint32_t padEnd, uint32_t stride, uint32_t dilation,
                                       IrPaddingStrategies strategy, const char* method,
-                                      const std::string& context);
+                                      const ExtentOwner& context);
   // Which sparse-index attribute a class checks or defaults.
   enum class SparseIndicesRule { None, DefaultIndices, RequireIndicies };
   // The (name, attributes) constructor's checks and defaults, in their order: "stride" and

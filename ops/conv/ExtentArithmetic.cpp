@@ -21,10 +21,18 @@ std::string wideText(WideExtent value) {
   return digits;
 }
 
-uint32_t checkedExtent(WideExtent value, const char* method, const std::string& context,
+std::ostream& operator<<(std::ostream& out, const ExtentOwner& owner) {
+  if (owner.name == nullptr) return out;
+  out << owner.kind << " " << *owner.name;
+  if (owner.type != nullptr) out << " of type " << *owner.type;
+  if (owner.axis >= 0) out << ", spatial axis " << owner.axis;
+  return out << ": ";
+}
+
+uint32_t checkedExtent(WideExtent value, const char* method, const ExtentOwner& owner,
                        const char* what) {
   if (value < 0 || value > kMaxExtent) {
-    throwError<std::overflow_error>(method, context, what, " ", wideText(value),
+    throwError<std::overflow_error>(method, owner, what, " ", wideText(value),
                                     " does not fit in 32 bits.");
   }
   return static_cast<uint32_t>(value);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace modeltools::ops {
@@ -17,9 +18,20 @@ inline constexpr WideExtent kMaxExtent = std::numeric_limits<uint32_t>::max();
 // Decimal text of a wide value.
 std::string wideText(WideExtent value);
 
-// value as a 32-bit extent; std::overflow_error "<method>: <context><what> <value> does not fit
-// in 32 bits." when it is negative or above 2^32 - 1.
-uint32_t checkedExtent(WideExtent value, const char* method, const std::string& context,
+// Whose extent is checked, written into a refusal only (so nothing is formatted on the way of an
+// extent that fits): "<kind> <name>", " of type <type>" when a type is given, ", spatial axis
+// <axis>" when an axis is given, then ": "; nothing at all without a name (the static rules).
+struct ExtentOwner {
+  const char* kind = "";
+  const std::string* name = nullptr;
+  const std::string* type = nullptr;
+  int64_t axis = -1;
+};
+std::ostream& operator<<(std::ostream& out, const ExtentOwner& owner);
+
+// value as a 32-bit extent; std::overflow_error "<method>: <owner><what> <value> does not fit in
+// 32 bits." when it is negative or above 2^32 - 1.
+uint32_t checkedExtent(WideExtent value, const char* method, const ExtentOwner& owner,
                        const char* what);
 
 }  // namespace modeltools::ops

@@ -76,8 +76,8 @@ std::vector<std::vector<uint32_t>> FullyConnectedOp::inferOutputShapes(
     dims.back() = weights[0];
     return {dims};
   }
-  return {{checkedExtent(productOf(data) / weights[1], method,
-                         "FullyConnected op " + getName() + ": ", "Output rows"),
+  return {{checkedExtent(productOf(data) / weights[1], method, {"FullyConnected op", &getName()},
+                         "Output rows"),
            weights[0]}};
 }
 

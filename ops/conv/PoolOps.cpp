@@ -1,7 +1,6 @@
 #include "ops/conv/PoolOps.hpp"
 
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "ir/AxisOrder.hpp"
@@ -48,7 +47,7 @@ Wide ceilDivide(Wide numerator, Wide divisor) {
 // [larger half first or last] of a total padding of at least 0, refused past 32 bits.
 std::vector<uint32_t> splitPadding(Wide total, bool largerFirst, const char* method) {
   const auto smaller = static_cast<uint32_t>(total / 2);
-  const uint32_t larger = checkedExtent(total - total / 2, method, "", "The padding");
+  const uint32_t larger = checkedExtent(total - total / 2, method, {}, "The padding");
   if (largerFirst) return {larger, smaller};
   return {smaller, larger};
 }
@@ -82,12 +81,12 @@ void PoolOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
 
 uint32_t PoolOp::calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                uint32_t stride, IrPaddingStrategies strategy) {
-  return pooledLength(input, filter, padBegin, padEnd, stride, strategy, "calcOutputDim", "");
+  return pooledLength(input, filter, padBegin, padEnd, stride, strategy, "calcOutputDim", {});
 }
 
 uint32_t PoolOp::pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                               uint32_t stride, IrPaddingStrategies strategy, const char* method,
-                              const std::string& context) {
+                              const ExtentOwner& context) {
   requireStride(stride, "calcOutputDim");
   const Wide padding = Wide{padBegin} + padEnd;
   const Wide span = Wide{input} + padding - filter;
@@ -201,11 +200,9 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
 
   std::vector<uint32_t> lengths;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    std::stringstream context;
-    context << messageName << " " << getName() << ", spatial axis " << axis << ": ";
+    const ExtentOwner owner{messageName, &getName(), nullptr, axis};
     lengths.push_back(pooledLength(data[1 + axis], filter[axis], given[2 * axis],
-                                   given[2 * axis + 1], stride[axis], strategy, method,
-                                   context.str()));
+                                   given[2 * axis + 1], stride[axis], strategy, method, owner));
   }
   std::vector<uint32_t> pads;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {

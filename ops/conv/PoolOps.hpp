@@ -15,6 +15,7 @@
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
 #include "ops/OpClass.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -84,7 +85,7 @@ class PoolOp : public IrOp {
   // calcOutputDim, whose refusals name the method and begin with context (the op and the axis).
   static uint32_t pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                uint32_t stride, IrPaddingStrategies strategy, const char* method,
-                               const std::string& context);
+                               const ExtentOwner& context);
   // filter_size[0] * filter_size[1] (32-bit) times the last three output extents.
   uint64_t averagingMacs() const;
 };

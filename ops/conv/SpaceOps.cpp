@@ -59,7 +59,7 @@ std::vector<std::vector<uint32_t>> SpaceToBatchOp::inferOutputShapes(const AxisO
       WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
   const WideExtent width =
       WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
-  const std::string context = "SpaceToBatchOp " + getName() + ": ";
+  const ExtentOwner context{"SpaceToBatchOp", &getName()};
   const uint32_t batch = checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method,
                                        context, "Output batch");
   const uint32_t outHeight = checkedExtent(height / blockHeight, method, context, "Output height");
@@ -82,7 +82,7 @@ std::vector<std::vector<uint32_t>> SpaceToDepthOp::inferOutputShapes(const AxisO
   return {axisOrder->formatNhwcDims(
       data[0], data[1] / blockHeight, data[2] / blockWidth,
       checkedExtent(WideExtent{data[3]} * blockHeight * blockWidth, method,
-                    "SpaceToDepthOp " + getName() + ": ", "Output depth"))};
+                    {"SpaceToDepthOp", &getName()}, "Output depth"))};
 }
 
 }  // namespace modeltools::ops

@@ -87,7 +87,7 @@ std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
   if (total >= 0) {
     const WideExtent half = total / 2;
     const auto first = static_cast<uint32_t>(half);
-    const uint32_t second = checkedExtent(total - half, method, "", "The padding");
+    const uint32_t second = checkedExtent(total - half, method, {}, "The padding");
     if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) return {first, second, outputPadding};
     return {second, first, outputPadding};
   }
@@ -97,14 +97,14 @@ std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
         method, "Unable to adjust TransposeConv implicit pad strategy. Got pad difference of ",
         wideText(-total), ", which is greater than the allowed pad difference ", wideText(allowed));
   }
-  return {padBegin, padEnd, checkedExtent(-needed, method, "", "The output padding")};
+  return {padBegin, padEnd, checkedExtent(-needed, method, {}, "The output padding")};
 }
 
 uint32_t TransposeConvOp::checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
                                               uint32_t padEnd, uint32_t stride,
                                               IrPaddingStrategies strategy, uint32_t outputPadding,
                                               uint32_t dilation, const char* method,
-                                              const std::string& context) {
+                                              const ExtentOwner& context) {
   const WideExtent k = WideExtent{dilation} * (WideExtent{kernel} - 1) + 1;
   checkedExtent(k, method, context, "Effective kernel");
   WideExtent length = 0;
@@ -180,11 +180,6 @@ uint64_t TransposeConvOp::transposeConvMacs(const AxisOrderPtr& axisOrder, uint3
   return count / group;
 }
 
-std::string TransposeConvOp::axisContext(uint32_t axis) const {
-  return "TransposeConv op " + getName() + " of type " + getType() + ", spatial axis " +
-         std::to_string(axis) + ": ";
-}
-
 std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
     const AxisOrderPtr& axisOrder, uint32_t spatialAxes, bool withDilation) {
   const char* method = "inferOutputShapes";
@@ -203,7 +198,7 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
     lengths.push_back(checkedOutputLength(data[1 + axis], weights[axis], a.padBegin, a.padEnd,
                                           a.stride, a.strategy, a.outputPadding, a.dilation, method,
-                                          axisContext(axis)));
+                                          {"TransposeConv op", &getName(), &getType(), axis}));
   }
 
   bool allRequested = true;
@@ -232,9 +227,8 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   }
 
   const uint32_t group = attrs.getAttr<uint32_t>(kGroup);
-  const uint32_t channels =
-      checkedExtent(WideExtent{group} * weights[spatialAxes + 1], method,
-                    "TransposeConv op " + getName() + ": ", "Output channels");
+  const uint32_t channels = checkedExtent(WideExtent{group} * weights[spatialAxes + 1], method,
+                                          {"TransposeConv op", &getName()}, "Output channels");
   std::vector<std::vector<uint32_t>> shapes{
       formatSpatialDims(*axisOrder, data[0], lengths, channels)};
 

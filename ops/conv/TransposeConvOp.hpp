@@ -15,6 +15,7 @@
 
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -79,9 +80,7 @@ class TransposeConvOp : public IrOp {
                                       uint32_t padEnd, uint32_t stride,
                                       IrPaddingStrategies strategy, uint32_t outputPadding,
                                       uint32_t dilation, const char* method,
-                                      const std::string& context);
-  // "TransposeConv op <name> of type <type>, spatial axis <axis>: ".
-  std::string axisContext(uint32_t axis) const;
+                                      const ExtentOwner& context);
 
   // Kernel extents times I times the product of the last `dataDims` extents of the data, divided
   // by "group" (a group of 0 is refused).
