@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -42,6 +43,13 @@ bool close(double a, double b, double rtol, double atol) {
   // An infinity is close only to itself (the tolerance of an infinite b would take anything).
   if (std::isinf(a) || std::isinf(b)) return a == b;
   return std::fabs(a - b) <= std::fabs(b) * rtol + atol;
+}
+
+// Element index of a float64 block that need not be aligned.
+double valueAt(const unsigned char* bytes, py::ssize_t index) {
+  double value = 0.0;
+  std::memcpy(&value, bytes + index * static_cast<py::ssize_t>(sizeof value), sizeof value);
+  return value;
 }
 
 bool sameShape(const py::array& a, const py::array& b) {
@@ -90,12 +98,17 @@ void PyIrConstantTensor::consumeRecord() {
 bool PyIrConstantTensor::operator==(const PyIrConstantTensor& other) const {
   if (m_name != other.m_name) return false;
   if (!sameShape(m_data, other.m_data)) return false;
+  // Converting an object array runs Python code, which may give either tensor other data: only
+  // the two converted arrays (each holds its own reference) are compared, and only when their
+  // shapes still agree.
   const Float64Array mine(m_data);
   const Float64Array theirs(other.m_data);
-  const double* a = mine.data();
-  const double* b = theirs.data();
+  if (!sameShape(mine, theirs)) return false;
+  // A float64 array that is not converted may sit at any byte offset: read each value by copy.
+  const auto* a = static_cast<const unsigned char*>(static_cast<const void*>(mine.data()));
+  const auto* b = static_cast<const unsigned char*>(static_cast<const void*>(theirs.data()));
   for (py::ssize_t i = 0, count = mine.size(); i < count; ++i) {
-    if (!close(a[i], b[i], 1e-05, 1e-06)) return false;
+    if (!close(valueAt(a, i), valueAt(b, i), 1e-05, 1e-06)) return false;
   }
   return m_extDataInfo == other.m_extDataInfo && m_dataLoaded == other.m_dataLoaded &&
          m_isScalar == other.m_isScalar;
@@ -159,15 +172,16 @@ py::array PyIrConstantTensor::load(const std::vector<uint64_t>& shape,
   if (!fits || length != m_extDataInfo.length) {
     throw std::runtime_error("The length in m_extDataInfo doesn't match the tensor's data size.");
   }
-  std::ifstream file(m_extDataInfo.path, std::ios::binary);
-  if (!file) throw std::runtime_error("File not found");
-  // The range must lie within a regular file before anything is allocated.
+  // Only a regular file is opened (a FIFO would block the caller in the open itself), and the
+  // range must lie within it before anything is allocated.
   struct stat status {};
-  if (::stat(m_extDataInfo.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      m_extDataInfo.offset > static_cast<uint64_t>(status.st_size) ||
+  if (::stat(m_extDataInfo.path.c_str(), &status) != 0) throw std::runtime_error("File not found");
+  if (!S_ISREG(status.st_mode) || m_extDataInfo.offset > static_cast<uint64_t>(status.st_size) ||
       length > static_cast<uint64_t>(status.st_size) - m_extDataInfo.offset) {
     throw std::runtime_error("Failed to read from file");
   }
+  std::ifstream file(m_extDataInfo.path, std::ios::binary);
+  if (!file) throw std::runtime_error("File not found");
   py::array array(dtype, extents);
   if (!array.writeable()) throw std::domain_error("array is not writeable");
   file.seekg(static_cast<std::streamoff>(m_extDataInfo.offset), std::ios::beg);

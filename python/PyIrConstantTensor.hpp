@@ -36,7 +36,9 @@ class PyIrConstantTensor {
   const ExternalDataInfo& getExternalDataInfo() const { return m_extDataInfo; }
 
   // Equal names, equal shapes, element-wise close data (|a - b| <= |b| * 1e-05 + 1e-06; a NaN is
-  // close only to a NaN), equal records and equal flags. Lazily held data are not read.
+  // close only to a NaN), equal records and equal flags. Lazily held data are not read. The data
+  // compared are the two arrays converted to float64 (both conversions done first, each array read
+  // at any alignment); converted arrays of different shapes are unequal.
   bool operator==(const PyIrConstantTensor& other) const;
 
   std::string getName() const { return m_name; }
@@ -61,7 +63,8 @@ class PyIrConstantTensor {
   // A new array of dtype shaped by shape holding the record's range. std::runtime_error
   // "Unsupported dtype: <dtype>", "The length in m_extDataInfo doesn't match the tensor's data
   // size." (also when the element count overflows), "File not found", "Failed to read from
-  // file" (a range outside the file, a failed read); std::domain_error "array is not writeable".
+  // file" (anything but a regular file, refused before it is opened; a range outside the file; a
+  // failed read); std::domain_error "array is not writeable".
   // Nothing of the tensor changes.
   pybind11::array load(const std::vector<uint64_t>& shape, const pybind11::dtype& dtype) const;
 

@@ -6,6 +6,7 @@
 #include "ir/AxisOrder.hpp"
 #include "ir/IrTensor.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -20,11 +21,16 @@ void requireStride(uint32_t stride, const char* method) {
 }
 
 // numerator / divisor in single precision, rounded up or down, plus `add` (in single precision),
-// truncated to 64 bits; the low 32 bits.
-uint32_t divideInFloat(uint32_t numerator, uint32_t divisor, bool roundUp, float add = 0.0f) {
+// truncated to 64 bits.
+int64_t roundedQuotient(WideExtent numerator, uint32_t divisor, bool roundUp, float add = 0.0f) {
   const float quotient = static_cast<float>(numerator) / static_cast<float>(divisor);
   const float rounded = (roundUp ? std::ceil(quotient) : std::floor(quotient)) + add;
-  return static_cast<uint32_t>(static_cast<int64_t>(rounded));
+  return static_cast<int64_t>(rounded);
+}
+
+// The low 32 bits of roundedQuotient.
+uint32_t divideInFloat(uint32_t numerator, uint32_t divisor, bool roundUp, float add = 0.0f) {
+  return static_cast<uint32_t>(roundedQuotient(numerator, divisor, roundUp, add));
 }
 
 uint32_t effectiveKernel(uint32_t filter, uint32_t dilation) { return dilation * (filter - 1) + 1; }
@@ -83,17 +89,42 @@ std::vector<uint32_t> ConvOp::calcPaddingForOutputDim(uint32_t input, uint32_t f
                                                       uint32_t dilation,
                                                       IrPaddingStrategies strategy,
                                                       uint32_t padBegin, uint32_t padEnd) {
-  const auto total =
-      static_cast<int32_t>(dilation * (filter - 1) + stride * (output - 1) - input + 1);
-  if (total < 0) return {padBegin, padEnd};
-  const int32_t half = total / 2;
-  if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) {
-    return {static_cast<uint32_t>(half), static_cast<uint32_t>(total - half)};
+  // Exact: a total of 2^31 or more is a padding, not a negative one.
+  const WideExtent total = WideExtent{dilation} * (WideExtent{filter} - 1) +
+                           WideExtent{stride} * (WideExtent{output} - 1) - input + 1;
+  if (total < 0 || !isImplicitSame(strategy)) return {padBegin, padEnd};
+  const WideExtent half = total / 2;
+  const char* method = "calcPaddingForOutputDim";
+  const uint32_t larger = checkedExtent(total - half, method, {}, "The padding");
+  const auto smaller = static_cast<uint32_t>(half);
+  if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) return {smaller, larger};
+  return {larger, smaller};
+}
+
+uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
+                                     uint32_t padEnd, uint32_t stride, uint32_t dilation,
+                                     IrPaddingStrategies strategy, const char* method,
+                                     const ExtentOwner& context) {
+  requireStride(stride, "calc_conv_output_dim");
+  const WideExtent kernel = WideExtent{dilation} * (WideExtent{filter} - 1) + 1;
+  checkedExtent(kernel, method, context, "Effective kernel");
+  int64_t length = 0;
+  if (isImplicitSame(strategy)) {
+    length = roundedQuotient(input, stride, true);
+  } else {
+    const bool valid = strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID;
+    const WideExtent padded = valid ? WideExtent{input} : WideExtent{input} + padBegin + padEnd;
+    const WideExtent numerator = padded - kernel + (valid ? 1 : 0);
+    if (numerator < 0) {
+      throwError<std::invalid_argument>(method, context, "Kernel ", wideText(kernel),
+                                        " is wider than the padded input of ", wideText(padded),
+                                        ".");
+    }
+    length = valid ? roundedQuotient(numerator, stride, true)
+                   : roundedQuotient(numerator, stride,
+                                     strategy != Strategy::PADDING_SIZE_EXPLICIT_FLOOR, 1.0f);
   }
-  if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN) {
-    return {static_cast<uint32_t>(total - half), static_cast<uint32_t>(half)};
-  }
-  return {padBegin, padEnd};
+  return checkedExtent(length, method, context, "Output extent");
 }
 
 uint64_t ConvOp::paramsCount(const AxisOrderPtr& axisOrder) {
@@ -163,8 +194,9 @@ uint32_t ConvOp::outputLength(const Geometry& geometry, uint32_t axis, const cha
   const auto stride = readAttrWord<uint32_t>(*this, kStride, method, axis);
   const auto dilation = readAttrWord<uint32_t>(*this, kDilation, method, axis);
   const auto strategy = static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy));
-  return calc_conv_output_dim(geometry.data[1 + axis], geometry.weights[axis], padBegin, padEnd,
-                              stride, dilation, strategy);
+  const ExtentOwner owner{"Convolution op", &getName(), &getType(), axis};
+  return checkedOutputLength(geometry.data[1 + axis], geometry.weights[axis], padBegin, padEnd,
+                             stride, dilation, strategy, method, owner);
 }
 
 std::vector<uint32_t> ConvOp::outputLengthsWithExplicitPads(const Geometry& geometry,

@@ -15,6 +15,7 @@
 
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -62,8 +63,9 @@ class ConvOp : public IrOp {
                                                       uint32_t dilation, uint32_t stride,
                                                       bool extraAtBegin);
   // The explicit [begin, end] paddings that a strategy stands for at the given output length:
-  // the split of the total padding for the implicit same strategies, else the given paddings
-  // (also when the total is negative).
+  // the split of the total padding (computed exactly) for the implicit same strategies, else the
+  // given paddings (also when the total is negative). A half past 32 bits is refused with
+  // std::overflow_error.
   static std::vector<uint32_t> calcPaddingForOutputDim(uint32_t input, uint32_t filter,
                                                        uint32_t output, uint32_t stride,
                                                        uint32_t dilation,
@@ -71,6 +73,14 @@ class ConvOp : public IrOp {
                                                        uint32_t padBegin, uint32_t padEnd);
 
  protected:
+  // The output length of calc_conv_output_dim as shape inference takes it: the kernel and the
+  // numerator exact (not modulo 2^32), refusing a kernel wider than the padded input
+  // (std::invalid_argument) and a kernel or a length past 32 bits (std::overflow_error), each
+  // text the method's name, ": ", context and the detail.
+  static uint32_t checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
+                                      uint32_t padEnd, uint32_t stride, uint32_t dilation,
+                                      IrPaddingStrategies strategy, const char* method,
+                                      const ExtentOwner& context);
   // Which sparse-index attribute a class checks or defaults.
   enum class SparseIndicesRule { None, DefaultIndices, RequireIndicies };
   // The (name, attributes) constructor's checks and defaults, in their order: "stride" and

@@ -1,11 +1,13 @@
 #include "ops/conv/FullyConnectedOp.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ir/AxisOrder.hpp"
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -13,9 +15,15 @@ namespace {
 
 const OpRegistration fullyConnectedRegistration(FullyConnectedOp::kType, &FullyConnectedOp::create);
 
-uint32_t productOf(const std::vector<uint32_t>& dims, std::size_t from = 0) {
-  uint32_t product = 1;
-  for (std::size_t i = from; i < dims.size(); ++i) product *= dims[i];
+// The product of the extents from index `from` on, exact up to 2^96 and held there above (far
+// past any 32-bit result it is compared with or divided into).
+WideExtent productOf(const std::vector<uint32_t>& dims, std::size_t from = 0) {
+  constexpr WideExtent kCap = WideExtent{1} << 96;
+  WideExtent product = 1;
+  for (std::size_t i = from; i < dims.size(); ++i) {
+    if (dims[i] == 0) return 0;
+    product = std::min(product * dims[i], kCap);
+  }
   return product;
 }
 
@@ -68,7 +76,9 @@ std::vector<std::vector<uint32_t>> FullyConnectedOp::inferOutputShapes(
     dims.back() = weights[0];
     return {dims};
   }
-  return {{productOf(data) / weights[1], weights[0]}};
+  return {{checkedExtent(productOf(data) / weights[1], method, {"FullyConnected op", &getName()},
+                         "Output rows"),
+           weights[0]}};
 }
 
 void FullyConnectedOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t) {
@@ -88,11 +98,12 @@ void FullyConnectedOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t) {
                                    leading, " leading ones.");
   }
   const uint32_t features = dims.back();
-  const uint32_t size = productOf(data, leading);
+  const WideExtent size = productOf(data, leading);
   const auto weights = axisOrder->extractFcWeightsDims(inputs[1]->dims());
   if (size != weights[1]) {
     throwError<std::runtime_error>(method, "Layer ", getName(), ": mismatch between size of input",
-                                   " (", size, ") and width of weight matrix (", weights[1], ")");
+                                   " (", wideText(size), ") and width of weight matrix (",
+                                   weights[1], ")");
   }
   if (features != weights[0]) {
     throwError<std::runtime_error>(method, "Layer ", getName(),

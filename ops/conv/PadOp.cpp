@@ -6,6 +6,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 #include "ops/conv/SpatialLayout.hpp"
 
 namespace modeltools::ops {
@@ -41,7 +42,22 @@ std::vector<std::vector<uint32_t>> PadOp::inferOutputShapes(const AxisOrderPtr&,
   const auto amounts = readAttrWords<uint32_t>(attrs, kPadAmount, method, 2 * data.size());
   std::vector<uint32_t> dims = data;
   for (std::size_t axis = 0; axis < dims.size(); ++axis) {
-    dims[axis] += amounts[2 * axis] + amounts[2 * axis + 1];
+    const uint32_t begin = amounts[2 * axis];
+    const uint32_t end = amounts[2 * axis + 1];
+    // An amount is read as unsigned or, where that does not fit, as a two's-complement negative
+    // amount (2^32 - 1 takes one away); the extent must fit 32 bits under one of the readings.
+    const WideExtent grown = WideExtent{dims[axis]} + begin + end;
+    const WideExtent shrunk =
+        WideExtent{dims[axis]} + static_cast<int32_t>(begin) + static_cast<int32_t>(end);
+    if (grown <= kMaxExtent) {
+      dims[axis] = static_cast<uint32_t>(grown);
+    } else if (shrunk >= 0 && shrunk <= kMaxExtent) {
+      dims[axis] = static_cast<uint32_t>(shrunk);
+    } else {
+      throwError<std::overflow_error>(method, "Pad op ", getName(), ", axis ", axis, ": Extent ",
+                                      dims[axis], " padded by ", begin, " and ", end,
+                                      " does not fit in 32 bits.");
+    }
   }
   return {dims};
 }

@@ -1,6 +1,5 @@
 #include "ops/conv/PoolOps.hpp"
 
-#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -8,6 +7,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 #include "ops/conv/SpatialLayout.hpp"
 
 namespace modeltools::ops {
@@ -26,8 +26,31 @@ void requireStride(uint32_t stride, const char* method) {
   }
 }
 
-// A single-precision value truncated toward zero to a 32-bit integer.
-int32_t truncated(float value) { return static_cast<int32_t>(static_cast<int64_t>(value)); }
+using Wide = WideExtent;
+
+bool isImplicitSame(Strategy strategy) {
+  return strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN ||
+         strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END;
+}
+
+// The quotient of numerator / divisor (divisor above 0) rounded down and up, for either sign of
+// the numerator: what the single-precision rounding gives wherever the float values are exact.
+Wide floorDivide(Wide numerator, Wide divisor) {
+  const Wide quotient = numerator / divisor;
+  return (numerator % divisor != 0 && numerator < 0) ? quotient - 1 : quotient;
+}
+Wide ceilDivide(Wide numerator, Wide divisor) {
+  const Wide quotient = numerator / divisor;
+  return (numerator % divisor != 0 && numerator > 0) ? quotient + 1 : quotient;
+}
+
+// [larger half first or last] of a total padding of at least 0, refused past 32 bits.
+std::vector<uint32_t> splitPadding(Wide total, bool largerFirst, const char* method) {
+  const auto smaller = static_cast<uint32_t>(total / 2);
+  const uint32_t larger = checkedExtent(total - total / 2, method, {}, "The padding");
+  if (largerFirst) return {larger, smaller};
+  return {smaller, larger};
+}
 
 // Entries 0 to count - 1 of a 32-bit attribute tensor, refusing a shorter tensor.
 std::vector<uint32_t> windowWords(const IrAttributes& attrs, const char* key, uint32_t count,
@@ -58,47 +81,61 @@ void PoolOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
 
 uint32_t PoolOp::calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                uint32_t stride, IrPaddingStrategies strategy) {
+  return pooledLength(input, filter, padBegin, padEnd, stride, strategy, "calcOutputDim", {});
+}
+
+uint32_t PoolOp::pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
+                              uint32_t stride, IrPaddingStrategies strategy, const char* method,
+                              const ExtentOwner& context) {
   requireStride(stride, "calcOutputDim");
-  const uint32_t padding = padBegin + padEnd;
-  const uint32_t span = input - filter + padding;
-  const auto divisor = static_cast<float>(stride);
-  int32_t output = 0;
-  if (strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID) {
-    output = truncated(std::ceil(static_cast<float>(static_cast<int32_t>(span + 1)) / divisor));
-  } else if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN ||
-             strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) {
-    output = truncated(std::ceil(static_cast<float>(input) / divisor));
-  } else if (strategy == Strategy::PADDING_SIZE_EXPLICIT_RIGHTHANDED) {
-    const auto passed = static_cast<uint32_t>(static_cast<int64_t>(static_cast<float>(span)));
-    output = static_cast<int32_t>(passed / stride + 1);
+  const Wide padding = Wide{padBegin} + padEnd;
+  const Wide span = Wide{input} + padding - filter;
+  Wide output = 0;
+  bool beyondBorder = false;
+  if (isImplicitSame(strategy)) {
+    // The given paddings play no part; the last window always starts inside the input.
+    output = ceilDivide(input, stride);
   } else {
-    const float quotient = static_cast<float>(static_cast<int32_t>(span)) / divisor;
-    const bool floor = strategy == Strategy::PADDING_SIZE_EXPLICIT_FLOOR;
-    output = truncated((floor ? std::floor(quotient) : std::ceil(quotient)) + 1.0f);
+    const bool valid = strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID;
+    if (span + (valid ? 1 : 0) < 0) {
+      throwError<std::invalid_argument>(method, context, "Filter ", filter,
+                                        " is wider than the padded input of ",
+                                        static_cast<uint64_t>(Wide{input} + padding), ".");
+    }
+    if (valid) {
+      output = ceilDivide(span + 1, stride);
+    } else if (strategy == Strategy::PADDING_SIZE_EXPLICIT_RIGHTHANDED ||
+               strategy == Strategy::PADDING_SIZE_EXPLICIT_FLOOR) {
+      output = span / stride + 1;
+    } else {
+      output = ceilDivide(span, stride) + 1;
+    }
+    // Ceil rounding may place the last window beyond the border: one window less.
+    beyondBorder = Wide{stride} * (output - 1) - padding >= input;
   }
-  const auto lastStart =
-      static_cast<int32_t>(stride * (static_cast<uint32_t>(output) - 1) - padding);
-  if (static_cast<int64_t>(lastStart) >= static_cast<int64_t>(input)) {
+  const Wide length = beyondBorder ? output - 1 : output;
+  if (length > kMaxExtent) {
+    throwError<std::overflow_error>(method, context, "Output extent ",
+                                    static_cast<uint64_t>(length), " (input ", input, ", filter ",
+                                    filter, ", paddings ", padBegin, " and ", padEnd, ", stride ",
+                                    stride, ") does not fit in 32 bits.");
+  }
+  if (beyondBorder) {
     std::cout << "calcOutputDim: Output dim for pool layer beyond border, decrementing from "
-              << output << " to " << output - 1 << std::endl;
-    --output;
+              << static_cast<int64_t>(output) << " to " << static_cast<int64_t>(length)
+              << std::endl;
   }
-  return static_cast<uint32_t>(output);
+  return static_cast<uint32_t>(length);
 }
 
 std::vector<uint32_t> PoolOp::calc_pool_padding_size(uint32_t input, uint32_t output,
                                                      uint32_t stride, uint32_t filter,
                                                      IrPaddingStrategies strategy,
                                                      uint32_t padBegin, uint32_t padEnd) {
-  const auto total = static_cast<int32_t>(filter + stride * (output - 1) - input);
-  if (total >= 0) {
-    const int32_t half = total / 2;
-    if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN) {
-      return {static_cast<uint32_t>(total - half), static_cast<uint32_t>(half)};
-    }
-    if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) {
-      return {static_cast<uint32_t>(half), static_cast<uint32_t>(total - half)};
-    }
+  const Wide total = Wide{filter} + Wide{stride} * (Wide{output} - 1) - input;
+  if (total >= 0 && isImplicitSame(strategy)) {
+    return splitPadding(total, strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN,
+                        "calc_pool_padding_size");
   }
   return {padBegin, padEnd};
 }
@@ -107,16 +144,12 @@ std::vector<uint32_t> PoolOp::calc_same_padding_size(uint32_t input, uint32_t fi
                                                      uint32_t dilation, uint32_t stride,
                                                      bool largerFirst) {
   requireStride(stride, "calc_same_padding_size");
-  const auto output = static_cast<uint32_t>(
-      truncated(std::floor(static_cast<float>(input - 1) / static_cast<float>(stride))) + 1);
-  const uint32_t total = (output - 1) * stride + (filter - 1) * (dilation - 1) + filter - input;
-  // A negative total (read as signed): the strided window never reaches past the input.
-  if (static_cast<int32_t>(total) < 0) return {0, 0};
-  const float half = static_cast<float>(total) * 0.5f;
-  const auto larger = static_cast<uint32_t>(truncated(std::ceil(half)));
-  const auto smaller = static_cast<uint32_t>(truncated(std::floor(half)));
-  if (largerFirst) return {larger, smaller};
-  return {smaller, larger};
+  const Wide output = floorDivide(Wide{input} - 1, stride) + 1;
+  const Wide total =
+      (output - 1) * stride + (Wide{filter} - 1) * (Wide{dilation} - 1) + filter - Wide{input};
+  // A negative total: the strided window never reaches past the input.
+  if (total < 0) return {0, 0};
+  return splitPadding(total, largerFirst, "calc_same_padding_size");
 }
 
 void PoolOp::checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, bool poolTypeRules,
@@ -167,8 +200,9 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
 
   std::vector<uint32_t> lengths;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    lengths.push_back(calcOutputDim(data[1 + axis], filter[axis], given[2 * axis],
-                                    given[2 * axis + 1], stride[axis], strategy));
+    const ExtentOwner owner{messageName, &getName(), nullptr, axis};
+    lengths.push_back(pooledLength(data[1 + axis], filter[axis], given[2 * axis],
+                                   given[2 * axis + 1], stride[axis], strategy, method, owner));
   }
   std::vector<uint32_t> pads;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {

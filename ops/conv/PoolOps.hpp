@@ -2,9 +2,9 @@
 // the supplemental string attribute "pool_type". PoolOp holds the size arithmetic of a pooling
 // window along one spatial axis and the data axis-format override.
 //
-// Arithmetic: extents, filters, paddings and strides are unsigned 32-bit values whose sums,
-// differences and products wrap modulo 2^32; divisions with rounding are done in single
-// precision and truncated toward zero. A stride of 0 is refused with std::invalid_argument.
+// Arithmetic: extents, filters, paddings and strides are unsigned 32-bit values; lengths and
+// paddings are computed from them exactly in integers and refused where they leave 32 bits. A
+// stride of 0 is refused with std::invalid_argument.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
 #include "ops/OpClass.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -44,19 +45,22 @@ class PoolOp : public IrOp {
   void overrideDataAxisFormats(const AxisOrderPtr& axisOrder) override;
 
   // Pooled length of one axis (P = begin + end, X = input - filter + P): VALID ceil((X + 1) /
-  // stride); the implicit same strategies ceil(input / stride); EXPLICIT_RIGHTHANDED X / stride
-  // + 1 (integer division); EXPLICIT_FLOOR floor(X / stride) + 1; every other value
+  // stride); the implicit same strategies ceil(input / stride), whatever the paddings and the
+  // filter; EXPLICIT_RIGHTHANDED and EXPLICIT_FLOOR floor(X / stride) + 1; every other value
   // ceil(X / stride) + 1. When the last window would start beyond the border (stride * (out - 1)
-  // - P >= input) a line goes to standard output and the length is one less.
+  // - P >= input) a line goes to standard output and the length is one less. Computed exactly in
+  // integers, so the length never exceeds X + 1; refused: a stride of 0, a filter wider than the
+  // padded input (std::invalid_argument) and a length past 32 bits (std::overflow_error).
   static uint32_t calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                 uint32_t stride, IrPaddingStrategies strategy);
   // [begin, end]: for the implicit same strategies the split of the total padding filter +
   // stride * (output - 1) - input; the given pair otherwise, and whenever that total is negative.
+  // A half past 32 bits is refused with std::overflow_error.
   static std::vector<uint32_t> calc_pool_padding_size(uint32_t input, uint32_t output,
                                                       uint32_t stride, uint32_t filter,
                                                       IrPaddingStrategies strategy,
                                                       uint32_t padBegin, uint32_t padEnd);
-  // The ceiling and the floor of half the implicit same padding, the ceiling first when
+  // The larger and the smaller half of the implicit same padding, the larger first when
   // largerFirst; [0, 0] when no padding is needed (the stride overshoots the window).
   static std::vector<uint32_t> calc_same_padding_size(uint32_t input, uint32_t filter,
                                                       uint32_t dilation, uint32_t stride,
@@ -78,6 +82,10 @@ class PoolOp : public IrOp {
   std::vector<std::vector<uint32_t>> inferPoolShapes(const AxisOrderPtr& axisOrder,
                                                      uint32_t numOutputs, uint32_t spatialAxes,
                                                      bool scalarWindow, const char* messageName);
+  // calcOutputDim, whose refusals name the method and begin with context (the op and the axis).
+  static uint32_t pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
+                               uint32_t stride, IrPaddingStrategies strategy, const char* method,
+                               const ExtentOwner& context);
   // filter_size[0] * filter_size[1] (32-bit) times the last three output extents.
   uint64_t averagingMacs() const;
 };

@@ -6,6 +6,7 @@
 #include "ir/IrTensor.hpp"
 #include "ops/OpRegistration.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -54,10 +55,16 @@ std::vector<std::vector<uint32_t>> SpaceToBatchOp::inferOutputShapes(const AxisO
   const uint32_t blockHeight = blockExtent(*this, "SpaceToBatchOp", 0, method);
   const uint32_t blockWidth = blockExtent(*this, "SpaceToBatchOp", 1, method);
   const auto pads = attrWordTensor(*getAttrs(), kPadAmount, method);
-  const uint32_t height = data[1] + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
-  const uint32_t width = data[2] + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
-  return {axisOrder->formatNhwcDims(data[0] * blockHeight * blockWidth, height / blockHeight,
-                                    width / blockWidth, data[3])};
+  const WideExtent height =
+      WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
+  const WideExtent width =
+      WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
+  const ExtentOwner context{"SpaceToBatchOp", &getName()};
+  const uint32_t batch = checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method,
+                                       context, "Output batch");
+  const uint32_t outHeight = checkedExtent(height / blockHeight, method, context, "Output height");
+  const uint32_t outWidth = checkedExtent(width / blockWidth, method, context, "Output width");
+  return {axisOrder->formatNhwcDims(batch, outHeight, outWidth, data[3])};
 }
 
 void SpaceToDepthOp::checkAttributes(IrAttributes& attrs) {
@@ -72,8 +79,10 @@ std::vector<std::vector<uint32_t>> SpaceToDepthOp::inferOutputShapes(const AxisO
   const auto data = spatialData(*this, *axisOrder, "SpaceToDepthOp", method);
   const uint32_t blockHeight = blockExtent(*this, "SpaceToDepthOp", 0, method);
   const uint32_t blockWidth = blockExtent(*this, "SpaceToDepthOp", 1, method);
-  return {axisOrder->formatNhwcDims(data[0], data[1] / blockHeight, data[2] / blockWidth,
-                                    data[3] * blockHeight * blockWidth)};
+  return {axisOrder->formatNhwcDims(
+      data[0], data[1] / blockHeight, data[2] / blockWidth,
+      checkedExtent(WideExtent{data[3]} * blockHeight * blockWidth, method,
+                    {"SpaceToDepthOp", &getName()}, "Output depth"))};
 }
 
 }  // namespace modeltools::ops

@@ -6,6 +6,7 @@
 #include "ir/AxisOrder.hpp"
 #include "ir/IrTensor.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 #include "ops/conv/SpatialLayout.hpp"
 
 namespace modeltools::ops {
@@ -23,9 +24,6 @@ uint32_t effectiveKernel(uint32_t kernel, uint32_t dilation) { return dilation *
 
 // A single-precision value truncated toward zero to 64 bits; the low 32 bits.
 uint32_t truncated(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
-
-// The two's-complement reading of a wrapped unsigned value.
-int32_t asSigned(uint32_t value) { return static_cast<int32_t>(value); }
 
 // The attributes of one spatial axis, read in the order the arithmetic takes them.
 struct AxisAttrs {
@@ -81,24 +79,43 @@ std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
     uint32_t input, uint32_t output, uint32_t kernel, uint32_t stride, IrPaddingStrategies strategy,
     uint32_t padBegin, uint32_t padEnd, uint32_t outputPadding, uint32_t dilation) {
   if (!isImplicitSame(strategy)) return {padBegin, padEnd, outputPadding};
-  const uint32_t needed = dilation * (kernel - 1) + stride * (input - 1) - output + 1;
-  const int32_t total = asSigned(needed + outputPadding);
+  // Exact: totals of 2^31 or more are paddings, not negative ones, and nothing wraps.
+  const char* method = "calcExplicitPaddingSize";
+  const WideExtent needed = WideExtent{dilation} * (WideExtent{kernel} - 1) +
+                            WideExtent{stride} * (WideExtent{input} - 1) - output + 1;
+  const WideExtent total = needed + outputPadding;
   if (total >= 0) {
-    const int32_t half = total / 2;
+    const WideExtent half = total / 2;
     const auto first = static_cast<uint32_t>(half);
-    const auto second = static_cast<uint32_t>(total - half);
+    const uint32_t second = checkedExtent(total - half, method, {}, "The padding");
     if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) return {first, second, outputPadding};
     return {second, first, outputPadding};
   }
-  const int64_t difference = -static_cast<int64_t>(total);
-  const int32_t allowed = asSigned(stride - outputPadding - 1);
-  if (allowed < difference) {
+  const WideExtent allowed = WideExtent{stride} - outputPadding - 1;
+  if (allowed < -total) {
     throwError<std::invalid_argument>(
-        "calcExplicitPaddingSize",
-        "Unable to adjust TransposeConv implicit pad strategy. Got pad difference of ", difference,
-        ", which is greater than the allowed pad difference ", allowed);
+        method, "Unable to adjust TransposeConv implicit pad strategy. Got pad difference of ",
+        wideText(-total), ", which is greater than the allowed pad difference ", wideText(allowed));
   }
-  return {padBegin, padEnd, 0u - needed};
+  return {padBegin, padEnd, checkedExtent(-needed, method, {}, "The output padding")};
+}
+
+uint32_t TransposeConvOp::checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
+                                              uint32_t padEnd, uint32_t stride,
+                                              IrPaddingStrategies strategy, uint32_t outputPadding,
+                                              uint32_t dilation, const char* method,
+                                              const ExtentOwner& context) {
+  const WideExtent k = WideExtent{dilation} * (WideExtent{kernel} - 1) + 1;
+  checkedExtent(k, method, context, "Effective kernel");
+  WideExtent length = 0;
+  if (isImplicitSame(strategy)) {
+    length = WideExtent{input} * stride;
+  } else if (strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID) {
+    length = (WideExtent{input} - 1) * stride + k;
+  } else {
+    length = (WideExtent{input} - 1) * stride - (WideExtent{padBegin} + padEnd) + outputPadding + k;
+  }
+  return checkedExtent(length, method, context, "Output extent");
 }
 
 std::vector<uint32_t> TransposeConvOp::calc_padding_size(uint32_t a, uint32_t b, uint32_t c,
@@ -179,8 +196,9 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   std::vector<uint32_t> lengths;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
-    lengths.push_back(calcOutputDim(data[1 + axis], weights[axis], a.padBegin, a.padEnd, a.stride,
-                                    a.strategy, a.outputPadding, a.dilation));
+    lengths.push_back(checkedOutputLength(data[1 + axis], weights[axis], a.padBegin, a.padEnd,
+                                          a.stride, a.strategy, a.outputPadding, a.dilation, method,
+                                          {"TransposeConv op", &getName(), &getType(), axis}));
   }
 
   bool allRequested = true;
@@ -209,8 +227,10 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   }
 
   const uint32_t group = attrs.getAttr<uint32_t>(kGroup);
+  const uint32_t channels = checkedExtent(WideExtent{group} * weights[spatialAxes + 1], method,
+                                          {"TransposeConv op", &getName()}, "Output channels");
   std::vector<std::vector<uint32_t>> shapes{
-      formatSpatialDims(*axisOrder, data[0], lengths, group * weights[spatialAxes + 1])};
+      formatSpatialDims(*axisOrder, data[0], lengths, channels)};
 
   std::vector<uint32_t> pads;
   std::vector<uint32_t> outputPadding;

@@ -3,9 +3,9 @@
 // paddings and output padding that realise a given output length.
 //
 // Arithmetic: lengths, kernels, paddings, output paddings, strides and dilations are unsigned
-// 32-bit values whose sums, differences and products wrap modulo 2^32; calcExplicitPaddingSize
-// reads its totals as signed 32-bit values. The two Python helpers halve in single precision
-// and truncate toward zero, keeping the low 32 bits.
+// 32-bit values. calcOutputDim wraps modulo 2^32; shape inference takes the same rule exactly and
+// refuses lengths past 32 bits; calcExplicitPaddingSize computes its totals exactly. The two
+// Python helpers halve in single precision and truncate toward zero, keeping the low 32 bits.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "ir/IrEnums.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -49,7 +50,8 @@ class TransposeConvOp : public IrOp {
   // [begin, end, output padding] realising the output length: the given values for strategies
   // other than the implicit same ones; else the split of the total padding, or, when the total
   // is negative, the given paddings with the output padding raised to cover it (refused with
-  // std::invalid_argument when that exceeds what the stride allows).
+  // std::invalid_argument when that exceeds what the stride allows). Totals are exact; a padding
+  // past 32 bits is refused with std::overflow_error.
   static std::vector<uint32_t> calcExplicitPaddingSize(uint32_t input, uint32_t output,
                                                        uint32_t kernel, uint32_t stride,
                                                        IrPaddingStrategies strategy,
@@ -71,6 +73,14 @@ class TransposeConvOp : public IrOp {
   // S zeros (core); "padding_size_strategy" EXPLICIT_FLOOR, "output_size" S zeros and
   // "bias_op_name" "" (supplemental).
   static void checkAndDefaultAttrs(IrAttributes& attrs, uint32_t spatialAxes, bool withDilation);
+
+  // calcOutputDim taken exactly, refusing a kernel or a length past 32 bits (a negative length
+  // included) with std::overflow_error "<method>: <context>...".
+  static uint32_t checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
+                                      uint32_t padEnd, uint32_t stride,
+                                      IrPaddingStrategies strategy, uint32_t outputPadding,
+                                      uint32_t dilation, const char* method,
+                                      const ExtentOwner& context);
 
   // Kernel extents times I times the product of the last `dataDims` extents of the data, divided
   // by "group" (a group of 0 is refused).

@@ -294,3 +294,168 @@ def test_pool_padding_strategy_setter_takes_bytes(value, stored):
         with pytest.raises(TypeError):
             op.padding_size_strategy = bad
     assert attrs.get_uint8("padding_size_strategy") == stored
+
+
+# ---- Extents at the edges of 32 bits ----------------------------------------------------------
+
+MAX32 = 2 ** 32 - 1
+
+
+def float_pool_length(size, window, begin, end, stride, strategy):
+    """The pooled length in the single-precision arithmetic the rule was first given in; exact
+    for sizes below 2**24 and windows within the padded input."""
+    f32 = np.float32
+    padding = begin + end
+    span = size - window + padding
+    if strategy in (SB, SE):
+        return int(np.ceil(f32(size) / f32(stride)))
+    if strategy == PS.PADDING_SIZE_IMPLICIT_VALID:
+        out = int(np.ceil(f32(span + 1) / f32(stride)))
+    elif strategy == PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED:
+        out = int(f32(span)) // stride + 1
+    else:
+        quotient = f32(span) / f32(stride)
+        rounded = np.floor(quotient) if strategy == PS.PADDING_SIZE_EXPLICIT_FLOOR else (
+            np.ceil(quotient))
+        out = int(rounded + f32(1))
+    return out - 1 if stride * (out - 1) - padding >= size else out
+
+
+def test_integer_lengths_equal_the_single_precision_rule_for_ordinary_sizes(capfd):
+    strategies = list(PS.__members__.values())
+    checked = 0
+    for size in list(range(0, 13)) + [224, 1001, 2 ** 24 - 8]:  # all exact in single precision
+        for window in (1, 2, 3, 5, 8):
+            for begin, end in ((0, 0), (1, 0), (0, 2), (3, 3)):
+                for stride in (1, 2, 3, 4, 7):
+                    for strategy in strategies:
+                        valid = strategy == PS.PADDING_SIZE_IMPLICIT_VALID
+                        if strategy not in (SB, SE) and size + begin + end - window + valid < 0:
+                            continue  # a window wider than the padded input is refused
+                        args = (size, window, begin, end, stride, strategy)
+                        assert m.PoolOp.calc_pool_output_dim(*args) == float_pool_length(
+                            *args), args
+                        checked += 1
+    capfd.readouterr()
+    assert checked > 10000
+
+
+@pytest.mark.parametrize("args, result", [
+    # The single-precision quotient rounded 2**31 - 3 up to 2**31: the window has 2**31 - 2
+    # positions.
+    ((2 ** 31 - 1, 2, 0, 0, 1, PS.PADDING_SIZE_EXPLICIT), 2 ** 31 - 2),
+    ((2 ** 31 - 1, 2, 0, 0, 1, PS.PADDING_SIZE_IMPLICIT_VALID), 2 ** 31 - 2),
+    ((MAX32, 1, 0, 0, 1, PS.PADDING_SIZE_EXPLICIT_FLOOR), MAX32),
+    ((MAX32, 1, 0, 0, 1, SB), MAX32),
+    ((2 ** 24 + 1, 1, 0, 0, 1, SE), 2 ** 24 + 1),
+    ((2 ** 24 + 2, 1, 0, 0, 1, PS.PADDING_SIZE_EXPLICIT), 2 ** 24 + 2),
+    ((MAX32, 2 ** 31, 0, 0, 2 ** 31, PS.PADDING_SIZE_EXPLICIT), 2),
+    # Under the same strategies the given paddings play no part, wrapped or not.
+    ((7, 3, MAX32, MAX32, 2, SB), 4),
+    ((7, 3, 2 ** 31, 0, 2, SE), 4),
+])
+def test_lengths_near_32_bits(capfd, args, result):
+    assert m.PoolOp.calc_pool_output_dim(*args) == result
+    assert capfd.readouterr().out == ""
+    assert result <= args[0] + args[2] + args[3] - args[1] + 1 or args[5] in (SB, SE)
+
+
+@pytest.mark.parametrize("args, exc, text", [
+    ((4, 1, 0, MAX32, 1, PS.PADDING_SIZE_EXPLICIT), OverflowError,
+     "calcOutputDim: Output extent 4294967299 (input 4, filter 1, paddings 0 and 4294967295, "
+     "stride 1) does not fit in 32 bits."),
+    ((MAX32, 1, MAX32, MAX32, 1, PS.PADDING_SIZE_IMPLICIT_VALID), OverflowError,
+     "calcOutputDim: Output extent 12884901885 (input 4294967295, filter 1, paddings 4294967295 "
+     "and 4294967295, stride 1) does not fit in 32 bits."),
+    ((4, 2 ** 31, 0, 0, 1, PS.PADDING_SIZE_EXPLICIT), ValueError,
+     "calcOutputDim: Filter 2147483648 is wider than the padded input of 4."),
+    ((4, 6, 0, 0, 1, PS.PADDING_SIZE_IMPLICIT_VALID), ValueError,
+     "calcOutputDim: Filter 6 is wider than the padded input of 4."),
+    ((4, 5, 0, 0, 3, PS.PADDING_SIZE_EXPLICIT_FLOOR), ValueError,
+     "calcOutputDim: Filter 5 is wider than the padded input of 4."),
+])
+def test_lengths_that_leave_32_bits_are_refused(capfd, args, exc, text):
+    assert error(exc, lambda: m.PoolOp.calc_pool_output_dim(*args)) == text
+    assert capfd.readouterr().out == ""
+
+
+def test_window_one_wider_than_the_input_leaves_no_position_under_valid():
+    assert m.PoolOp.calc_pool_output_dim(4, 5, 0, 0, 3, PS.PADDING_SIZE_IMPLICIT_VALID) == 0
+
+
+def test_padding_helpers_near_32_bits():
+    # The total padding needs more than 31 bits: split, not taken for negative.
+    assert m.PoolOp.calc_pool_padding_size(4, 4, 1, 2 ** 31 + 2, SB, 7, 7) == [
+        2 ** 30 + 1, 2 ** 30]
+    assert m.PoolOp.calc_pool_padding_size(4, 5, 1, MAX32, SE, 7, 7) == [2 ** 31 - 1, 2 ** 31]
+    assert error(OverflowError, lambda: m.PoolOp.calc_pool_padding_size(
+        1, MAX32, MAX32, 1, SE, 0, 0)).startswith("calc_pool_padding_size: The padding ")
+    assert m.PoolOp.calc_same_padding_size(1000, MAX32, 1, 1, True) == [2 ** 31 - 1] * 2
+    assert m.PoolOp.calc_same_padding_size(1000, MAX32, 1, 1, False) == [2 ** 31 - 1] * 2
+    assert m.PoolOp.calc_same_padding_size(10, 2 ** 31, 3, 1, True) == [3 * 2 ** 30 - 1,
+                                                                   3 * 2 ** 30 - 2]
+    assert error(OverflowError, lambda: m.PoolOp.calc_same_padding_size(
+        1, MAX32, MAX32, 1, True)).startswith("calc_same_padding_size: The padding ")
+
+
+def graph_state(graph):
+    return (sorted((name, t.dims()) for name, t in graph.get_tensor_map().items()),
+            [op.name for op in graph.get_ops()])
+
+
+@pytest.mark.parametrize("cls, data, attrs, exc, text", [
+    # Padding near 2**32 along the width.
+    (m.Pool2dOp, [1, 4, 4, 1], lambda: pool_attrs("PoolMax2d", [1, 1], [1, 1], [0, 0, 0, MAX32]),
+     OverflowError, "inferOutputShapes: Pool2dOp p, spatial axis 1: Output extent 4294967299 "
+                    "(input 4, filter 1, paddings 0 and 4294967295, stride 1) does not fit in 32 "
+                    "bits."),
+    # A filter of 2**31 on a width-4 input.
+    (m.Pool2dOp, [1, 4, 4, 1], lambda: pool_attrs("PoolMax2d", [1, 2 ** 31], [1, 1], [0] * 4),
+     ValueError, "inferOutputShapes: Pool2dOp p, spatial axis 1: Filter 2147483648 is wider than "
+                 "the padded input of 4."),
+    (m.Pool1dOp, [1, 4, 1], lambda: pool_attrs("PoolMax2d", 2 ** 31, 1, [0, 0]),
+     ValueError, "inferOutputShapes: Pool1dOp p, spatial axis 0: Filter 2147483648 is wider than "
+                 "the padded input of 4."),
+    (m.Pool3dOp, [1, 2, 3, 4, 1], lambda: pool_attrs("PoolMax3d", [1] * 3, [1] * 3,
+                                                     [0, 0, MAX32, MAX32, 0, 0],
+                                                     PS.PADDING_SIZE_EXPLICIT_FLOOR),
+     OverflowError, "inferOutputShapes: Pool3dOp p, spatial axis 1: Output extent 8589934593 "
+                    "(input 3, filter 1, paddings 4294967295 and 4294967295, stride 1) does not "
+                    "fit in 32 bits."),
+])
+def test_ops_refuse_extents_past_32_bits_naming_op_and_axis(cls, data, attrs, exc, text):
+    graph = m.IrGraph("g", m.IrAxisOrder())
+    graph.add_tensor("x", data)
+    made = attrs()
+    before, pads = graph_state(graph), made.get_static_tensor("pad_amount")
+    assert error(exc, lambda: graph.add_op(cls("p", made), ["x"], ["y"])) == text
+    assert graph_state(graph) == before and made.get_static_tensor("pad_amount") is pads
+
+
+def test_huge_input_with_an_ordinary_window():
+    graph, op = add_pool(m.Pool2dOp, [1, 1, 2 ** 31 - 1, 1],
+                         pool_attrs("PoolMax2d", [1, 2], [1, 1], [0] * 4))
+    assert graph.get_tensor("y").dims() == [1, 1, 2 ** 31 - 2, 1]
+    assert [s.dims() for s in op.infer_output_shapes(m.IrAxisOrder(), 1)] == [
+        [1, 1, 2 ** 31 - 2, 1]]
+
+
+@pytest.mark.parametrize("cls, pool_type, data, window, out, pads", [
+    (m.Pool1dOp, "PoolMax2d", [1, 7, 2], 3, [1, 4, 2], [1, 1]),
+    (m.Pool2dOp, "PoolMax2d", [1, 7, 6, 2], [3, 3], [1, 4, 3, 2], [1, 1, 0, 1]),
+    (m.Pool3dOp, "PoolMax3d", [1, 7, 6, 5, 2], [3, 3, 3], [1, 4, 3, 3, 2], [1, 1, 0, 1, 1, 1]),
+])
+@pytest.mark.parametrize("given", [MAX32, 2 ** 31, 2 ** 31 - 1])
+def test_same_strategy_ignores_wrapped_given_pads(capfd, cls, pool_type, data, window, out,
+                                                  pads, given):
+    axes = len(data) - 2
+    stride = 2 if cls is m.Pool1dOp else [2] * axes
+    graph, op = add_pool(cls, data, pool_attrs(pool_type, window, stride, [given] * (2 * axes), SE))
+    assert graph.get_tensor("y").dims() == out
+    assert op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist() == pads
+    # Inference again (after the rewrite of the paddings) gives the same shape and paddings.
+    assert [s.dims() for s in op.infer_output_shapes(m.IrAxisOrder(), 1)] == [out]
+    assert op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist() == pads
+    assert capfd.readouterr().out == ""
+    if cls is not m.Pool1dOp:
+        graph.validate_graph()

@@ -85,6 +85,95 @@ def fitting_ops(n, h, w, c):
     }
 
 
+# Graph name -> whether its axis order puts the channels before the spatial axes.
+SPATIAL_LAST = {}
+
+# ---- Pooling at the edges of 32 bits ----------------------------------------------------------
+
+POOL_EXTENTS = [0, 1, 2, 3, 5, 7, 16, 2 ** 16, 2 ** 24 + 1, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]
+POOL_WINDOWS = [1, 1, 2, 3, 5, 2 ** 24 + 3, 2 ** 31, 2 ** 32 - 1]
+POOL_PADS = [0, 0, 1, 2, 2 ** 31 - 1, 2 ** 31, 2 ** 32 - 1]
+POOL_STRIDES = [1, 1, 2, 3, 2 ** 31, 2 ** 32 - 1]
+
+
+def standard_pool_length(size, window, begin, end, stride, strategy):
+    """The pooled length by the standard formula in Python's exact integers, or None where no
+    window fits the padded input or the length needs more than 32 bits."""
+    PS = m.IrPaddingStrategies
+    padding = begin + end
+    span = size + padding - window
+    if strategy in (PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN, PS.PADDING_SIZE_IMPLICIT_SAME_END):
+        out = -(-size // stride)  # the given paddings play no part
+    else:
+        valid = strategy == PS.PADDING_SIZE_IMPLICIT_VALID
+        if span + valid < 0:
+            return None
+        if valid:
+            out = -(-(span + 1) // stride)
+        elif strategy in (PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED, PS.PADDING_SIZE_EXPLICIT_FLOOR):
+            out = span // stride + 1
+        else:
+            out = -(-span // stride) + 1
+        if stride * (out - 1) - padding >= size:
+            out -= 1
+        assert out <= span + 1  # never more positions than the padded input has
+    return out if out < 2 ** 32 else None
+
+
+def pool_op_step(run):
+    """A 1-D, 2-D or 3-D pool with extreme extents, windows, paddings and strides: each output
+    extent must be the standard one, or the op refused (naming the op) and the graph unchanged;
+    a second inference gives the same shape and the same explicit paddings."""
+    rng = run.rng
+    order = rng.choice([m.IrAxisOrder, m.OnnxAxisOrder])  # spatial axes first or last
+    graph = m.IrGraph(run.fresh("pg"), order())  # its own: other steps assume their layouts
+    run.note(f"IrGraph({graph.name!r}, {order.__name__})")
+    axes = rng.choice([1, 2, 3])
+    pick = lambda values: [rng.choice(values) for _ in range(axes)]  # noqa: E731
+    sizes, windows, strides = pick(POOL_EXTENTS), pick(POOL_WINDOWS), pick(POOL_STRIDES)
+    pads = [rng.choice(POOL_PADS) for _ in range(2 * axes)]
+    strategy = rng.choice(list(m.IrPaddingStrategies.__members__.values()))
+    suppl = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
+    cls = {1: m.Pool1dOp, 2: m.Pool2dOp, 3: m.Pool3dOp}[axes]
+    entries = dict(pool_type=("String", "PoolMax3d" if axes == 3 else "PoolMax2d", suppl),
+                   pad_amount=u32("p", pads), padding_size_strategy=("Uint8", int(strategy), suppl))
+    if axes == 1:
+        entries.update(filter_size=("Uint32", windows[0]), stride=("Uint32", strides[0]))
+    else:
+        entries.update(filter_size=u32("f", windows), stride=u32("s", strides))
+    op = cls(run.fresh("pool"), attrs_of(**entries))
+    layout = (lambda spatial: [2] + spatial + [3]) if order is m.IrAxisOrder else (
+        lambda spatial: [2, 3] + spatial)
+    data, out = layout(sizes), run.fresh("out")
+    expected = [standard_pool_length(sizes[i], windows[i], pads[2 * i], pads[2 * i + 1],
+                                     strides[i], strategy) for i in range(axes)]
+    source = run.fresh("in")
+    graph.add_tensor(source, data, tensorType=APP_WRITE)
+    label = f"{cls.__name__} {data} window {windows} stride {strides} pads {pads} {strategy}"
+    run.note(f"{graph.name}.add_op({label}) -> {expected}")
+    before = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
+    ok, refusal = run.attempt(lambda: graph.add_op(op, [source], [out]))
+    dims = None if None in expected else layout(expected)
+    if dims is None or math.prod(dims) >= 2 ** 32:
+        # An extent past 32 bits is refused by the op, naming it and the axis; an output of
+        # more elements than 32 bits count by the graph.
+        named = dims is not None or f"{cls.__name__} {op.name}, spatial axis " in str(refusal)
+        run.check(not ok and isinstance(refusal, (ValueError, OverflowError)) and named,
+                  f"{label} accepted or refused unclearly: {refusal}")
+        after = (sorted(graph.get_tensor_map()), [o.name for o in graph.get_ops()])
+        run.check(after == before, f"a refused pool changed the graph: {before} -> {after}")
+        return
+    run.check(ok, f"{label} refused: {refusal}")
+    run.check(graph.get_tensor(out).dims() == dims, f"{label} gave "
+              f"{graph.get_tensor(out).dims()}, expected {dims}")
+    written = op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist()
+    again = [s.dims() for s in op.infer_output_shapes(order(), 1)]
+    run.check(again == [dims], f"{label}: a second inference gave {again}")
+    run.check(op.attrs.get_static_tensor("pad_amount").get_data().reshape(-1).tolist() == written,
+              f"{label}: a second inference changed the paddings {written}")
+    run.handles.append((graph.name, op))
+
+
 def product(values):
     result = 1
     for value in values:
@@ -217,6 +306,7 @@ class Run:
         name = self.fresh("g")
         self.note(f"IrGraph({name!r}, {order.__name__ if order else None})")
         graph = m.IrGraph(name) if order is None else m.IrGraph(name, order())
+        SPATIAL_LAST[name] = order in (m.OnnxAxisOrder, m.CaffeAxisOrder)
         self.graphs.append(graph)
         if len(self.graphs) > 4:
             self.drop_graph()
@@ -612,8 +702,10 @@ class Run:
         if not ok:
             return
         added, refusal = self.attempt(lambda: graph.add_op(op, inputs, out, doValidation=validate))
-        # Validation may refuse (some op types have no validator yet); nothing else may.
-        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: "),
+        # Validation may refuse (some op types have no validator yet); nothing else may, but for
+        # a kernel that a spatial-last graph reads across the channels, wider than the input.
+        self.check(added or mutated or str(refusal).startswith("validateZilOpConfig: ") or (
+            SPATIAL_LAST.get(graph.name) and "is wider than the padded input" in str(refusal)),
                    f"{name} refused: {refusal}")
         if added:
             self.handles.append((graph.name, op))
@@ -705,3 +797,7 @@ def test_random_api_sequence(capsys):
         run.rng.choices(steps, weights)[0](run)
     while run.graphs:
         run.drop_graph()
+
+
+# The pooling extents step, kept apart from the table above.
+STEPS.append((pool_op_step, 3))

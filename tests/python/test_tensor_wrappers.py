@@ -1,8 +1,13 @@
 """PyIrStaticTensor and PyIrConstantTensor from Python."""
+import os
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from conftest import MODULE_DIR
 from opclasses_support import error
 
 DT = m.Zil_DataType_t
@@ -243,3 +248,68 @@ def test_equality_compares_names_flags_and_records(data_file):
         lazy == 1
     with pytest.raises(TypeError):
         hash(lazy)
+
+
+# ---- PyIrConstantTensor: unsafe inputs ----------------------------------------------------------
+
+class ReplacesOtherData:
+    """An element whose conversion to float gives the other tensor shorter data."""
+
+    def __init__(self, other):
+        self.other = other
+
+    def __float__(self):
+        self.other.set_data(np.zeros(1))
+        return 0.0
+
+
+def test_equality_compares_the_converted_arrays_only():
+    # The object array is converted first (left side) or second (right side); its conversion
+    # shortens the float64 data of the other tensor, which must never be read past. Only the two
+    # converted arrays are compared: the left one converted before the change or the right one
+    # converted after it.
+    for object_first, equal in ((True, False), (False, True)):
+        plain = named(m.PyIrConstantTensor(np.zeros(64)))
+        objects = np.empty(64, object)
+        objects[:] = 0.0
+        objects[0] = ReplacesOtherData(plain)
+        tricky = named(m.PyIrConstantTensor(objects))
+        assert (tricky == plain if object_first else plain == tricky) is equal
+        assert plain.data.shape == (1,)
+    # Data replaced by an array of the same shape compare by the converted values.
+    plain = named(m.PyIrConstantTensor(np.zeros(1)))
+    same = np.empty(1, object)
+    same[0] = ReplacesOtherData(plain)
+    assert named(m.PyIrConstantTensor(same)) == plain
+
+
+@pytest.mark.parametrize("offset", [1, 3, 4])
+def test_equality_reads_unaligned_float64(offset):
+    raw = np.zeros(8 * 5 + offset, np.uint8)
+    unaligned = raw[offset:].view(np.float64)
+    unaligned[:] = [1.0, -2.5, np.nan, 4.0, 1e300]
+    assert not unaligned.flags.aligned or offset == 0
+    tensor = named(m.PyIrConstantTensor(unaligned))
+    assert tensor.data is unaligned
+    assert tensor == named(m.PyIrConstantTensor(np.array([1.0, -2.5, np.nan, 4.0, 1e300])))
+    assert not tensor == named(m.PyIrConstantTensor(np.array([1.0, -2.5, np.nan, 4.0, 1e299])))
+    assert tensor == named(m.PyIrConstantTensor(unaligned.copy()))
+
+
+def test_external_data_of_a_fifo_or_directory_is_refused_without_opening(tmp_path):
+    # A FIFO with no writer would block the open forever (holding the interpreter lock): run the
+    # read in a child process bounded in time.
+    fifo = tmp_path / "pipe"
+    os.mkfifo(fifo)
+    code = (f"import sys; sys.path.insert(0, {str(MODULE_DIR)!r})\n"
+            "import numpy as np, libPyGraphApi as m\n"
+            "for path in sys.argv[1:]:\n"
+            "    t = m.PyIrConstantTensor(m.ExternalDataInfo(path, 0, 8, [2], np.dtype('float32')))\n"
+            "    try:\n"
+            "        t.data\n"
+            "    except RuntimeError as e:\n"
+            "        print(type(e).__name__, e, t.is_lazy_data())\n")
+    result = subprocess.run([sys.executable, "-c", code, str(fifo), str(tmp_path)],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "RuntimeError Failed to read from file True\n" * 2

@@ -181,3 +181,25 @@ TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
   EXPECT_EQ(op->inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{1, 120, 120, 32}}));
   EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{8, 8}));
 }
+
+TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {
+  using V = std::vector<uint32_t>;
+  constexpr uint32_t k2to31 = 1u << 31;
+  // Ordinary totals as before: split, or the output padding raised.
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(4, 8, 3, 2, S::PADDING_SIZE_IMPLICIT_SAME_END,
+                                                     0, 0, 0, 1),
+            (V{0, 1, 0}));
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(
+                4, 8, 1, 2, S::PADDING_SIZE_IMPLICIT_SAME_BEGIN, 7, 9, 0, 1),
+            (V{7, 9, 1}));
+  // A kernel past 2^31: the total 2^31 + 1 is split (it read as negative before).
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(
+                4, 4, k2to31 + 2, 1, S::PADDING_SIZE_IMPLICIT_SAME_BEGIN, 0, 0, 0, 1),
+            (V{k2to31 / 2 + 1, k2to31 / 2, 0}));
+  EXPECT_EQ(errorText<std::invalid_argument>([] {
+              TransposeConvOp::calcExplicitPaddingSize(
+                  4, 10, 1, 2, S::PADDING_SIZE_IMPLICIT_SAME_END, 0, 0, 0, 1);
+            }),
+            "calcExplicitPaddingSize: Unable to adjust TransposeConv implicit pad strategy. Got "
+            "pad difference of 3, which is greater than the allowed pad difference 1");
+}

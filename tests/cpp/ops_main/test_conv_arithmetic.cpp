@@ -113,3 +113,21 @@ TEST(ConvArithmetic, StrideZeroIsRefused) {
       errorText<std::invalid_argument>([] { ConvOp::calc_same_padding_size(10, 3, 1, 0, true); }),
       "calc_same_padding_size: Stride must be at least 1, but is 0.");
 }
+
+TEST(ConvArithmetic, PaddingTotalsAreExact) {
+  using V = std::vector<uint32_t>;
+  constexpr uint32_t k2to31 = 1u << 31;
+  // A total of 2^31 or more is a padding to split, not a negative total.
+  EXPECT_EQ(ConvOp::calcPaddingForOutputDim(4, k2to31 + 1, 4, 1, 1, SAME_BEGIN, 9, 9),
+            (V{k2to31 / 2, k2to31 / 2}));
+  EXPECT_EQ(ConvOp::calcPaddingForOutputDim(4, k2to31 + 2, 4, 1, 1, SAME_END, 9, 9),
+            (V{k2to31 / 2, k2to31 / 2 + 1}));
+  // Past 32 bits per half: refused instead of wrapped.
+  EXPECT_EQ(errorText<std::overflow_error>([] {
+              ConvOp::calcPaddingForOutputDim(1, 0xffffffffu, 0xffffffffu, 0xffffffffu, 1,
+                                              SAME_BEGIN, 0, 0);
+            }).rfind("calcPaddingForOutputDim: The padding ", 0),
+            0u);
+  // Explicit strategies keep the given paddings whatever the total.
+  EXPECT_EQ(ConvOp::calcPaddingForOutputDim(4, k2to31 + 1, 4, 1, 1, EXPLICIT, 9, 9), (V{9, 9}));
+}
