@@ -266,7 +266,8 @@ PROPERTIES = {
               ("radius", 2), ("region", 0, m.ZIL_OP_LRN_REGION_WITHIN_CHANNEL, U32)],
     "MomentsOp": [("axes", np.array([1, 2], np.int32), i32("new", [[3], [4]]), I32),
                   ("keep_dims", False)],
-    "RMSNormOp": [("axes", np.array([-1], np.int32), np.array([1], np.int32), I32),
+    # RMSNormOp's setter writes the UINT_32 axes the runtime reads; the getter reads int32.
+    "RMSNormOp": [("axes", np.array([-1], np.int32), np.array([1], np.int32), U32),
                   ("epsilon", EPS_6, 0.5, F32)],
 }
 

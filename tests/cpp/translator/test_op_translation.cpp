@@ -102,15 +102,27 @@ TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndLeaveTheOpAlone) {
        "ElementWiseNeuron",
        5,
        {{"min_value", 0.0f}, {"max_value", 6.0f}}},
+      {"neuron hard sigmoid",
+       "Neuron",
+       [](IrAttributes& a) {
+         a.add("neuron_type", "HardSigmoid");
+         a.add<uint32_t>("alpha", 3);
+         a.add<float>("beta", 0.5f);
+       },
+       "ElementWiseNeuron",
+       2,
+       {{"alpha", 3.0f}, {"beta", 0.5f}}},
+      // TANH takes no parameter: the legacy "alpha" and "beta" the op defaults stay out.
       {"neuron tanh",
        "Neuron",
        [](IrAttributes& a) {
          a.add("neuron_type", "Tanh");
-         a.add<uint32_t>("alpha", 3);
+         a.add<float>("alpha", 1.0f, IrAttrUsageType::IR_ATTR_USAGE_LEGACY);
+         a.add<float>("beta", 1.0f, IrAttrUsageType::IR_ATTR_USAGE_LEGACY);
        },
        "ElementWiseNeuron",
        8,
-       {{"alpha", 3.0f}}},
+       {}},
       {"neuron without selector",
        "Neuron",
        [](IrAttributes& a) { a.add<uint8_t>("operation", 6); },
@@ -132,6 +144,7 @@ TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndLeaveTheOpAlone) {
       EXPECT_STREQ(config->opType, c.opType);
       expectScalar(config, "operation", ZIL_DATATYPE_UINT_32, c.operation);
       for (const auto& [name, value] : c.floats) expectFloatParam(config, name, value);
+      EXPECT_EQ(config->numParams, 1 + c.floats.size());
       EXPECT_EQ(*attrs, before);
       translator.invalidateOp(op->getName());
     }
