@@ -153,7 +153,8 @@ GetArray::Result GetArray::read(const ops::IrOp& op, const Accessor& accessor) {
 
 GetInt32Array::Result GetInt32Array::read(const ops::IrOp& op, const Accessor& accessor) {
   const auto tensor = wordTensor(op, accessor);
-  const uint64_t count = tensor->elements();
+  // A scalar tensor (no dims) reads as a 0-d array of one element.
+  const uint64_t count = tensor->dims().empty() ? 1 : tensor->elements();
   const std::span<const uint8_t> data = tensor->dataView();
   if (data.size() < count * 4) {
     throwError(accessorName(accessor, false).c_str(), "Tensor ", tensor->name(), " holds ",

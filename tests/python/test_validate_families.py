@@ -300,7 +300,8 @@ def test_the_sparse_tensor_of_create_sparse_feeds_the_sparse_readers():
     graph = build("CreateSparseOp", [SPARSE_INDICES, [4]], {}, typed=True)
     shape = graph.get_tensor("out0").shape()
     assert (shape.dims(), shape.dynamic_axes()) == ([4, 3], set())
-    count = dict(num_specified_elements=("Uint32", 4))
+    # The runtime's readers take no param: a converter gives the count supplemental.
+    count = dict(num_specified_elements=("Uint32", 4, SUPPL))
     for cls, entries, name in (("GetSparseIndicesOp", count, "indices"),
                                ("GetSparseValuesOp", count, "values"),
                                ("SparseToDenseOp", {}, "dense")):
@@ -341,7 +342,8 @@ def test_create_sparse_refuses_what_describes_no_sparse_tensor(inputs, text):
 def test_box_with_nms_limit_without_batch_splits_infers_four_shapes_for_seven():
     graph = build("BoxWithNmsLimitOp", [[100, 8], [100, 2], ([100], I32)], BOX_NMS_LIMIT, 4)
     op = graph.get_op("op")
-    assert op.infer_output_shapes(m.IrAxisOrder(), 7) == [[100, 4], [100], [100], [100]]
+    shapes = op.infer_output_shapes(m.IrAxisOrder(), 7)
+    assert [shape.dims() for shape in shapes] == [[100, 4], [100], [100], [100]]
 
 
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw",
