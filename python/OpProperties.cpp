@@ -196,13 +196,13 @@ void SetUint32::write(ops::IrOp& op, const Value& value, const Accessor& accesso
 void SetIndex::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
   const bool canonical = op.isCanonicalized();
   const int64_t low = canonical ? 0 : std::numeric_limits<int32_t>::min();
-  const int64_t high = canonical ? std::numeric_limits<uint32_t>::max()
-                                 : std::numeric_limits<int32_t>::max();
+  const int64_t high =
+      canonical ? std::numeric_limits<uint32_t>::max() : std::numeric_limits<int32_t>::max();
   if (value < low || value > high) {
     std::ostringstream text;
     text << accessorName(accessor, true) << ": Value " << value << " does not fit the "
-         << (canonical ? "UINT_32 index of a canonicalised op" : "INT_32 index of an op not yet "
-                                                                 "canonicalised");
+         << (canonical ? "UINT_32 index of a canonicalised op"
+                       : "INT_32 index of an op not yet canonicalised");
     throw py::type_error(text.str());
   }
   if (canonical) {

@@ -130,8 +130,8 @@ void PyGraphHelper::addConstant(const std::string& name, const std::vector<uint3
   }
   if (dims.empty() && elements == 1) {
     // A scalar (a 0-d array) is copied, as IrStaticTensor(name, [], array, data type) takes it.
-    graph->addTensor(copiedStaticTensor(name, dims, static_cast<uint32_t>(byteCount), data.data(),
-                                        dataType));
+    graph->addTensor(
+        copiedStaticTensor(name, dims, static_cast<uint32_t>(byteCount), data.data(), dataType));
     return;
   }
   // The tensor itself holds a buffer view of the array: the memory stays valid (and the array

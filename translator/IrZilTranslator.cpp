@@ -280,8 +280,7 @@ void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName) {
   for (const char* key : {"stride", "output_padding"}) {
     if (!attrs.has(key) || attrs.getAttribute(key).getAttrType() != ZIL_PARAMTYPE_TENSOR) continue;
     const IrAttrUsageType usage = attrs.getAttribute(key).getAttrUsage();
-    attrs.add<uint32_t>(key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName),
-                        usage);
+    attrs.add<uint32_t>(key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName), usage);
   }
 }
 
@@ -312,8 +311,8 @@ void placeRpnLevelSlots(std::vector<Zil_Tensor_t>& inputs) {
   inputs = std::move(slots);
 }
 
-constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary",  "Gelu",
-                                           "Neuron",        "Resize",          "ColorTransform",
+constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary",  "Eltwise_Binary", "Gelu",
+                                           "Neuron",         "Resize",         "ColorTransform",
                                            "TransposeConv1d"};
 
 bool rewritesAttributes(const std::string& type) {

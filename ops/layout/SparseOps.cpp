@@ -37,8 +37,8 @@ std::pair<uint32_t, std::vector<uint32_t>> sparseInput(const IrOp& op, const cha
 
 // Whether the op can read the index values: a constant of 32-bit integers.
 bool readableIndices(const IrTensor& indices) {
-  return indices.isStatic() && (indices.dataType() == ZIL_DATATYPE_INT_32 ||
-                                indices.dataType() == ZIL_DATATYPE_UINT_32);
+  return indices.isStatic() &&
+         (indices.dataType() == ZIL_DATATYPE_INT_32 || indices.dataType() == ZIL_DATATYPE_UINT_32);
 }
 
 // The number of sparse dimensions n of the indices [m, n], refused when not of that form.
@@ -102,8 +102,8 @@ std::vector<std::vector<uint32_t>> CreateSparseOp::inferOutputShapes(const AxisO
   const uint32_t sparseRank = sparseDimensions(*this, indices, method);
   if (values.dims().empty()) {
     throwError<std::invalid_argument>(method, "CreateSparseOp ", getName(),
-                                      " needs values of rank 1 or more, but input ",
-                                      values.name(), " has rank 0.");
+                                      " needs values of rank 1 or more, but input ", values.name(),
+                                      " has rank 0.");
   }
   std::vector<uint32_t> dims(sparseRank, 1);
   if (readableIndices(indices)) {
@@ -116,8 +116,8 @@ std::vector<std::vector<uint32_t>> CreateSparseOp::inferOutputShapes(const AxisO
       if ((isSigned && static_cast<int32_t>(word) < 0) || word == UINT32_MAX) {
         throwError<std::invalid_argument>(
             method, "CreateSparseOp ", getName(), " index ",
-            isSigned ? std::to_string(static_cast<int32_t>(word)) : std::to_string(word),
-            " at [", i / sparseRank, ", ", i % sparseRank, "] of ", indices.name(),
+            isSigned ? std::to_string(static_cast<int32_t>(word)) : std::to_string(word), " at [",
+            i / sparseRank, ", ", i % sparseRank, "] of ", indices.name(),
             " addresses no element of a dense extent.");
       }
       uint32_t& extent = dims[i % sparseRank];

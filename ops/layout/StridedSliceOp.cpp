@@ -25,7 +25,8 @@ struct SliceRow {
 // Row `row` of "ranges", read bounded.
 SliceRow readRow(const IrOp& op, const IrStaticTensor& ranges, uint32_t row, const char* method) {
   const auto at = [&](uint32_t column) {
-    return static_cast<int32_t>(readAttrWord2d(ranges, "ranges", method, op.getName(), row, column));
+    return static_cast<int32_t>(
+        readAttrWord2d(ranges, "ranges", method, op.getName(), row, column));
   };
   return {at(0), at(1), at(2)};
 }
