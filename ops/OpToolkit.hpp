@@ -81,6 +81,9 @@ T readWord(const IrStaticTensor& tensor, uint64_t index) {
 void checkAttrWordIndex(const IrStaticTensor& tensor, const std::string& key, const char* method,
                         uint64_t index, std::string_view opName);
 
+// "[d0, d1, ...]" ("[]" for no dims), as failure texts show dims.
+std::string dimsText(const std::vector<uint32_t>& dims);
+
 // Value (row, column) of a two-dimensional attribute tensor read as an unsigned 32-bit word;
 // a tensor that is not two-dimensional, or a row or column past its dims, is refused with
 // std::out_of_range "<method>: Attribute <key> of op <op> has dims [<d0>, <d1>, ...], but value

@@ -45,14 +45,10 @@ bool readableIndices(const IrTensor& indices) {
 uint32_t sparseDimensions(const IrOp& op, const IrTensor& indices, const char* method) {
   const auto& dims = indices.dims();
   if (dims.size() != 2 || dims[1] == 0) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < dims.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + std::to_string(dims[i]);
-    }
     throwError<std::invalid_argument>(method, "CreateSparseOp ", op.getName(),
                                       " needs indices of dims [m, n] with n of 1 or more, but "
                                       "input ",
-                                      indices.name(), " has dims ", text, "].");
+                                      indices.name(), " has dims ", dimsText(dims), ".");
   }
   return dims[1];
 }

@@ -504,4 +504,45 @@ TEST(AttributeConversion, ConvertsWithinRangeAndRefusesTheRest) {
             "assertAttrExists: Attribute: missing not present.");
 }
 
+// Regions then scores of two levels: the records take the runtime's fixed slots, regions in
+// in[0..4] and scores in in[5..9], the unused levels null records.
+TEST(OpTranslation, CollectRpnProposalsOfTwoLevelsFillsTheFixedSlots) {
+  const IrOp::TensorList inputs = {tensor("r0", {4, 5}), tensor("r1", {2, 5}), tensor("s0", {4}),
+                                   tensor("s1", {2})};  // ops link their tensors weakly
+  const auto op = makeOp("op", "CollectRpnProposals", std::make_shared<IrAttributes>(), inputs);
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+  ASSERT_EQ(config->numInputs, 10u);
+  const char* names[] = {"r0", "r1", nullptr, nullptr, nullptr,
+                         "s0", "s1", nullptr, nullptr, nullptr};
+  for (uint32_t i = 0; i < 10; ++i) {
+    const Zil_Tensor_t& record = config->inputs[i];
+    if (names[i] == nullptr) {
+      EXPECT_EQ(record.type, ZIL_TENSOR_TYPE_NULL) << i;
+      EXPECT_EQ(record.rank, 0u) << i;
+    } else {
+      EXPECT_STREQ(record.name, names[i]);
+      EXPECT_NE(record.type, ZIL_TENSOR_TYPE_NULL) << i;
+    }
+  }
+}
+
+// The one-value tensors of the IR's 1-D transposed convolution become the runtime's scalars.
+TEST(OpTranslation, TransposeConv1dStrideAndOutputPaddingAreScalars) {
+  auto attrs = std::make_shared<IrAttributes>();
+  attrs->add("stride", words("stride", {2}));
+  attrs->add("output_padding", words("output_padding", {1}));
+  attrs->add("pad_amount", words("pad_amount", {0, 0}));
+  const auto op = makeOp("op", "TransposeConv1d", attrs);
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+  expectScalar(config, "stride", ZIL_DATATYPE_UINT_32, 2);
+  expectScalar(config, "output_padding", ZIL_DATATYPE_UINT_32, 1);
+  EXPECT_EQ(param(config, "pad_amount")->paramType, ZIL_PARAMTYPE_TENSOR);
+  EXPECT_EQ(attrs->getAttribute("stride").getAttrType(), ZIL_PARAMTYPE_TENSOR);  // op unchanged
+  attrs->add("stride", words("stride", {}));
+  EXPECT_EQ(errorText<std::out_of_range>([&] { translator.getZilOp(op, false, ""); }),
+            "getZilOp: Attribute stride of op op holds 0 values, but value 0 was read.");
+}
+
 }  // namespace
