@@ -122,6 +122,24 @@ void checkAttrWordIndex(const IrStaticTensor& tensor, const std::string& key, co
                                 " values, but value ", index, " was read.");
 }
 
+std::string dimsText(const std::vector<uint32_t>& dims) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < dims.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(dims[i]);
+  }
+  return text + "]";
+}
+
+uint32_t readAttrWord2d(const IrStaticTensor& tensor, const std::string& key, const char* method,
+                        std::string_view opName, uint32_t row, uint32_t column) {
+  const std::vector<uint32_t>& dims = tensor.dims();
+  if (dims.size() == 2 && row < dims[0] && column < dims[1]) {
+    return tensor.getElement2d(row, column);
+  }
+  throwError<std::out_of_range>(method, "Attribute ", key, " of op ", opName, " has dims ",
+                                dimsText(dims), ", but value [", row, ", ", column, "] was read.");
+}
+
 std::shared_ptr<IrStaticTensor> makeUint32Tensor(const std::string& name,
                                                  const std::vector<uint32_t>& dims,
                                                  const std::vector<uint32_t>& values,

@@ -81,6 +81,16 @@ T readWord(const IrStaticTensor& tensor, uint64_t index) {
 void checkAttrWordIndex(const IrStaticTensor& tensor, const std::string& key, const char* method,
                         uint64_t index, std::string_view opName);
 
+// "[d0, d1, ...]" ("[]" for no dims), as failure texts show dims.
+std::string dimsText(const std::vector<uint32_t>& dims);
+
+// Value (row, column) of a two-dimensional attribute tensor read as an unsigned 32-bit word;
+// a tensor that is not two-dimensional, or a row or column past its dims, is refused with
+// std::out_of_range "<method>: Attribute <key> of op <op> has dims [<d0>, <d1>, ...], but value
+// [<row>, <column>] was read.".
+uint32_t readAttrWord2d(const IrStaticTensor& tensor, const std::string& key, const char* method,
+                        std::string_view opName, uint32_t row, uint32_t column);
+
 // Entries 0 to count - 1 of attribute key, each read bounded as checkAttrWordIndex says; opName
 // names the op in the failure text.
 template <typename T>

@@ -17,13 +17,22 @@ std::vector<uint32_t> shapeFromArray(const py::array& array) {
   return arrayDims(array, "shapeFromArray");
 }
 
+std::shared_ptr<IrStaticTensor> copiedStaticTensor(const std::string& name,
+                                                   const std::vector<uint32_t>& dims,
+                                                   uint32_t byteSize, const void* data,
+                                                   Zil_DataType_t dataType) {
+  if (!dims.empty()) return std::make_shared<IrStaticTensor>(name, dims, byteSize, data, dataType);
+  auto tensor = std::make_shared<IrStaticTensor>(name, dims, byteSize, nullptr, dataType);
+  tensor->copyData(data, byteSize);
+  return tensor;
+}
+
 std::shared_ptr<IrStaticTensor> tensorFromArr(const std::string& name, const py::array* array,
                                               const std::vector<uint32_t>& dims) {
   if (array == nullptr) throwError("tensorFromArr", "Error got nullptr for tensor", name);
   const ArrayIntake intake = intakeArray(*array, "tensorFromArr");
   checkDimsMatchArray(intake, dims, name, "tensorFromArr");
-  return std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, intake.data(),
-                                          intake.dataType);
+  return copiedStaticTensor(name, dims, intake.byteSize, intake.data(), intake.dataType);
 }
 
 std::shared_ptr<IrStaticTensor> tensorFromArr(const std::string& name, const py::array* array) {

@@ -22,15 +22,23 @@ namespace modeltools::irgraph_wrapper_api {
 // "shapeFromArray: Extent <e> of axis <i> does not fit in 32 bits" for a larger extent.
 std::vector<uint32_t> shapeFromArray(const pybind11::array& array);
 
+// A constant tensor (IR_TENSOR_TYPE_STATIC, no axis formats) holding a copy of byteSize bytes at
+// data. A scalar (no dims) is made without data and then given its bytes, since the tensor's
+// constructor takes data only with dims: so every binding takes a 0-d array as
+// IrStaticTensor(name, [], array, data type) does.
+std::shared_ptr<IrStaticTensor> copiedStaticTensor(const std::string& name,
+                                                   const std::vector<uint32_t>& dims,
+                                                   uint32_t byteSize, const void* data,
+                                                   Zil_DataType_t dataType);
+
 // A constant tensor named `name` holding a copy of the array's bytes (taken through
 // intakeArray, so any layout and byte order works), with the data type named by the text of
 // the array's dtype (ZIL_DATATYPE_UNDEFINED when no data type has that name), the given dims,
 // no axis formats and tensor type IR_TENSOR_TYPE_STATIC. Fails with std::runtime_error
 // "tensorFromArr: Error got nullptr for tensor<name>" for a null array, with the intake's
 // std::invalid_argument for object arrays and sizes past 32 bits, with
-// checkDimsMatchArray's when dims do not describe the array's bytes, and with the tensor's own
-// dims check (a 0-d array: "IrStaticTensor: IrStaticTensor (<name>) must specify correct
-// dims!").
+// checkDimsMatchArray's when dims do not describe the array's bytes. A 0-d array (no dims)
+// becomes a scalar tensor (copiedStaticTensor).
 std::shared_ptr<IrStaticTensor> tensorFromArr(const std::string& name, const pybind11::array* array,
                                               const std::vector<uint32_t>& dims);
 // The same with the array's own dims; an empty pointer for a null array.

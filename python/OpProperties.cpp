@@ -1,6 +1,8 @@
 #include "python/OpProperties.hpp"
 
 #include <cstring>
+#include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -151,7 +153,8 @@ GetArray::Result GetArray::read(const ops::IrOp& op, const Accessor& accessor) {
 
 GetInt32Array::Result GetInt32Array::read(const ops::IrOp& op, const Accessor& accessor) {
   const auto tensor = wordTensor(op, accessor);
-  const uint64_t count = tensor->elements();
+  // A scalar tensor (no dims) reads as a 0-d array of one element.
+  const uint64_t count = tensor->dims().empty() ? 1 : tensor->elements();
   const std::span<const uint8_t> data = tensor->dataView();
   if (data.size() < count * 4) {
     throwError(accessorName(accessor, false).c_str(), "Tensor ", tensor->name(), " holds ",
@@ -190,6 +193,25 @@ void SetUint32::write(ops::IrOp& op, const Value& value, const Accessor& accesso
   writeScalar<uint32_t>(op, value, accessor);
 }
 
+void SetIndex::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
+  const bool canonical = op.isCanonicalized();
+  const int64_t low = canonical ? 0 : std::numeric_limits<int32_t>::min();
+  const int64_t high =
+      canonical ? std::numeric_limits<uint32_t>::max() : std::numeric_limits<int32_t>::max();
+  if (value < low || value > high) {
+    std::ostringstream text;
+    text << accessorName(accessor, true) << ": Value " << value << " does not fit the "
+         << (canonical ? "UINT_32 index of a canonicalised op"
+                       : "INT_32 index of an op not yet canonicalised");
+    throw py::type_error(text.str());
+  }
+  if (canonical) {
+    writeScalar<uint32_t>(op, static_cast<uint32_t>(value), accessor);
+  } else {
+    writeScalar<int32_t>(op, static_cast<int32_t>(value), accessor);
+  }
+}
+
 void SetUint8::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
   writeScalar<uint8_t>(op, value, accessor);
 }
@@ -216,11 +238,10 @@ void SetInt32Array::write(ops::IrOp& op, const Value& value, const Accessor& acc
 
 void SetInt32ArrayAsUint32::write(ops::IrOp& op, const Value& value, const Accessor& accessor) {
   const ArrayIntake intake = intakeArray(value, accessorName(accessor, true).c_str());
-  writeTensor(
-      op,
-      std::make_shared<IrStaticTensor>(newTensorName(accessor), intake.dims, intake.byteSize,
-                                       intake.data(), ZIL_DATATYPE_UINT_32),
-      accessor);
+  writeTensor(op,
+              copiedStaticTensor(newTensorName(accessor), intake.dims, intake.byteSize,
+                                 intake.data(), ZIL_DATATYPE_UINT_32),
+              accessor);
 }
 
 namespace {

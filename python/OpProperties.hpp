@@ -132,6 +132,12 @@ struct SetUint32 {
   using Value = uint32_t;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
 };
+// An index written as the op reads it: INT_32 until the op is canonicalised (what its
+// canonicalisation reads), UINT_32 after. A value outside that type: TypeError.
+struct SetIndex {
+  using Value = int64_t;
+  static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);
+};
 struct SetUint8 {
   using Value = uint8_t;
   static void write(ops::IrOp& op, const Value& value, const Accessor& accessor);

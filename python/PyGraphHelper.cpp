@@ -13,6 +13,7 @@
 #include "ops/layout/ReshapeOp.hpp"
 #include "platform/DataTypeUtils.hpp"
 #include "python/ArrayIntake.hpp"
+#include "python/BindingConversions.hpp"
 #include "python/NumpyTypes.hpp"
 #include "python/TensorBindings.hpp"
 
@@ -126,6 +127,12 @@ void PyGraphHelper::addConstant(const std::string& name, const std::vector<uint3
   if (byteCount > std::numeric_limits<uint32_t>::max()) {
     throwError<std::invalid_argument>(kAddConstant, "Constant ", name, " of ", byteCount,
                                       " bytes does not fit in 32 bits");
+  }
+  if (dims.empty() && elements == 1) {
+    // A scalar (a 0-d array) is copied, as IrStaticTensor(name, [], array, data type) takes it.
+    graph->addTensor(
+        copiedStaticTensor(name, dims, static_cast<uint32_t>(byteCount), data.data(), dataType));
+    return;
   }
   // The tensor itself holds a buffer view of the array: the memory stays valid (and the array
   // cannot be resized) for as long as the tensor borrows it.

@@ -46,7 +46,8 @@ class PyGraphHelper {
   // the array alive itself, so the graph may outlive the helper and the caller's array. The array
   // must be one C-contiguous, aligned, native-order block whose elements are the data type's
   // (ValueError "addConstant: ..." otherwise); non-empty dims must count the array's elements.
-  // Every check and the hold on the array come before the tensor is added.
+  // Every check and the hold on the array come before the tensor is added. No dims with one
+  // element (a 0-d array) make a scalar tensor holding a copy, as IrStaticTensor takes it.
   void addConstant(const std::string& name, const std::vector<uint32_t>& dims,
                    const pybind11::array& data, const std::string& dataType);
 

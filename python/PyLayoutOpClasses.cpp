@@ -10,7 +10,8 @@ namespace {
 
 using namespace ops;
 
-constexpr auto kConcatProperties = std::make_tuple(prop<GetIndex, SetUint32>("axis"));
+// "axis" is written as the op reads it, so it can be set before add_op canonicalises it.
+constexpr auto kConcatProperties = std::make_tuple(prop<GetIndex, SetIndex>("axis"));
 
 constexpr auto kReshapeMethods =
     std::make_tuple(method("calculate_shape", &ReshapeOp::calculateShape));

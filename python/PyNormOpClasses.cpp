@@ -25,6 +25,10 @@ constexpr auto kL2NormProperties =
 constexpr auto kAxesEpsilonProperties = std::make_tuple(prop<GetInt32Array, SetInt32Array>("axes"),
                                                         prop<GetFloat, SetFloat>("epsilon"));
 
+// RMSNormOp keeps "axes" as the runtime reads them: UINT_32.
+constexpr auto kRmsNormProperties = std::make_tuple(prop<GetInt32Array, SetUint32Array>("axes"),
+                                                    prop<GetFloat, SetFloat>("epsilon"));
+
 constexpr auto kLrnProperties =
     std::make_tuple(prop<GetFloat, SetFloat>("alpha"), prop<GetFloat, SetFloat>("beta"),
                     prop<GetFloat, SetFloat>("bias"), prop<GetInt32>("radius"),
@@ -48,7 +52,7 @@ constexpr OpClassRow kRows[] = {
         "LrnOp", "Class for representing a LrnOp"),
     opClassRow<MomentsOp, Bases<IrOp>, Inits<StandardInit>, kNoRows, kMomentsProperties>(
         "MomentsOp", "Class for representing a MomentsOp"),
-    opClassRow<RMSNormOp, Bases<IrOp>, Inits<StandardInit>, kNoRows, kAxesEpsilonProperties>(
+    opClassRow<RMSNormOp, Bases<IrOp>, Inits<StandardInit>, kNoRows, kRmsNormProperties>(
         "RMSNormOp", "Class for representing a RMSNormOp"),
 };
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "python/ArrayIntake.hpp"
+#include "python/BindingConversions.hpp"
 #include "python/BindingTexts.hpp"
 #include "python/NumpyTypes.hpp"
 
@@ -51,14 +52,9 @@ std::shared_ptr<IrStaticTensor> staticTensorFromArray(const std::string& name,
   constexpr const char* kMethod = "IrStaticTensor";
   const ArrayIntake intake = intakeArray(data, kMethod);
   checkDimsMatchArray(intake, dims, name, kMethod);
-  if (dims.empty()) {
-    // A scalar (a 0-d array, which the check above has matched against no dims): made without
-    // data, then given its bytes, as the graph's add_static_tensor takes the same array.
-    auto tensor = std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, nullptr, dataType);
-    tensor->copyData(intake.data(), intake.byteSize);
-    return tensor;
-  }
-  return std::make_shared<IrStaticTensor>(name, dims, intake.byteSize, intake.data(), dataType);
+  // A scalar (a 0-d array, which the check above has matched against no dims) is taken as the
+  // graph's add_static_tensor takes the same array.
+  return copiedStaticTensor(name, dims, intake.byteSize, intake.data(), dataType);
 }
 
 void updateStaticTensorData(

@@ -36,7 +36,7 @@ IrStaticTensor::KeepAlive keepAliveOf(pybind11::object owner);
 // A STATIC tensor named `name` with the given dims and data type holding a copy of the array's
 // bytes (any layout: the array is taken through intakeArray). The dims must describe the array's
 // elements (std::invalid_argument "IrStaticTensor: Dims [..] of tensor <name> describe <m> bytes
-// but the array holds <n>"); the tensor's own dims check follows ("must specify correct dims!").
+// but the array holds <n>"). No dims with a one-element array make a scalar tensor.
 std::shared_ptr<IrStaticTensor> staticTensorFromArray(const std::string& name,
                                                       const std::vector<uint32_t>& dims,
                                                       const pybind11::array& data,

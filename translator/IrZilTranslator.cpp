@@ -143,9 +143,14 @@ struct NeuronRow {
 
 const std::vector<NeuronRow>& neuronRows() {
   static const std::vector<NeuronRow> rows = {
-      {"Elu", 0, {"alpha"}}, {"HardSwish", 3, {}},
-      {"Relu", 4, {}},       {"ReluMinMax", 5, {"min_value", "max_value"}},
-      {"Sigmoid", 6, {}},    {"Tanh", 8, {"alpha", "beta"}}};
+      {"Elu", 0, {"alpha"}},
+      {"HardSigmoid", 2, {"alpha", "beta"}},
+      {"HardSwish", 3, {}},
+      {"Relu", 4, {}},
+      {"ReluMinMax", 5, {"min_value", "max_value"}},
+      {"Sigmoid", 6, {}},
+      // TANH takes no parameter: the "alpha" and "beta" NeuronOp keeps for it (legacy) stay out.
+      {"Tanh", 8, {}}};
   return rows;
 }
 
@@ -301,9 +306,47 @@ std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
   return type == "Conv1d" ? type : "DepthWiseConv1d";
 }
 
-constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary",  "Gelu",
-                                           "Neuron",        "Resize",          "ColorTransform",
-                                           "Conv1d",        "DepthWise_Conv1d"};
+// TransposeConv1dOp keeps "stride" and "output_padding" as tensors of one value per spatial axis;
+// the runtime's TransposeConv1d takes both as UINT_32 scalars: value 0 of each tensor, read
+// bounded, with the attribute's usage.
+void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName) {
+  for (const char* key : {"stride", "output_padding"}) {
+    if (!attrs.has(key) || attrs.getAttribute(key).getAttrType() != ZIL_PARAMTYPE_TENSOR) continue;
+    const IrAttrUsageType usage = attrs.getAttribute(key).getAttrUsage();
+    attrs.add<uint32_t>(key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName), usage);
+  }
+}
+
+constexpr const char* kCollectRpnProposals = "CollectRpnProposals";
+constexpr std::size_t kRpnLevelSlots = 5;
+
+// CollectRpnProposalsOp takes the regions of its L levels followed by their L scores; the
+// runtime reads regions from the fixed slots in[0..4] and scores from in[5..9], an unused level
+// being a null record. Fewer than five levels are spread over those slots.
+void placeRpnLevelSlots(std::vector<Zil_Tensor_t>& inputs) {
+  const std::size_t count = inputs.size();
+  if (count == 0 || count % 2 != 0 || count >= 2 * kRpnLevelSlots) return;
+  const std::size_t levels = count / 2;
+  std::vector<Zil_Tensor_t> slots;
+  zeroFilled(slots, 2 * kRpnLevelSlots);
+  for (Zil_Tensor_t& slot : slots) {
+    slot.version = ZIL_TENSOR_VERSION_2;
+    slot.name = "";
+    slot.type = ZIL_TENSOR_TYPE_NULL;
+    slot.dataFormat = ZIL_TENSOR_DATA_FORMAT_FLAT_BUFFER;
+    slot.dataType = ZIL_DATATYPE_UNDEFINED;
+    slot.memType = ZIL_TENSORMEMTYPE_RAW;
+  }
+  for (std::size_t i = 0; i < levels; ++i) {
+    slots[i] = inputs[i];
+    slots[kRpnLevelSlots + i] = inputs[levels + i];
+  }
+  inputs = std::move(slots);
+}
+
+constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary",   "Gelu",
+                                           "Neuron",        "Resize",           "ColorTransform",
+                                           "Conv1d",        "DepthWise_Conv1d", "TransposeConv1d"};
 
 bool rewritesAttributes(const std::string& type) {
   return std::find(std::begin(kRewrittenTypes), std::end(kRewrittenTypes), type) !=
@@ -338,6 +381,10 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   if (type == "Neuron") return neuronRewrite(attrs, name);
   if (type == "Resize") return resizeRewrite(op, attrs, backend);
   if (type == "Conv1d" || type == "DepthWise_Conv1d") return conv1dRewrite(attrs, type);
+  if (type == "TransposeConv1d") {
+    transposeConv1dRewrite(attrs, name);
+    return type;
+  }
   return colorTransformRewrite(attrs, name);
 }
 
@@ -506,6 +553,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
         constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(inputs[i]),
         entry->inputs[i]);
   }
+  if (op.getType() == kCollectRpnProposals) placeRpnLevelSlots(entry->inputs);
   const auto outputs = op.getOutputs();
   zeroFilled(entry->outputs, outputs.size());
   for (std::size_t i = 0; i < outputs.size(); ++i) {

@@ -55,10 +55,11 @@ std::vector<std::vector<uint32_t>> SpaceToBatchOp::inferOutputShapes(const AxisO
   const uint32_t blockHeight = blockExtent(*this, "SpaceToBatchOp", 0, method);
   const uint32_t blockWidth = blockExtent(*this, "SpaceToBatchOp", 1, method);
   const auto pads = attrWordTensor(*getAttrs(), kPadAmount, method);
-  const WideExtent height =
-      WideExtent{data[1]} + pads->getElement2d(0, 0) + pads->getElement2d(0, 1);
-  const WideExtent width =
-      WideExtent{data[2]} + pads->getElement2d(1, 0) + pads->getElement2d(1, 1);
+  const auto pad = [&](uint32_t row, uint32_t column) {
+    return readAttrWord2d(*pads, kPadAmount, method, getName(), row, column);
+  };
+  const WideExtent height = WideExtent{data[1]} + pad(0, 0) + pad(0, 1);
+  const WideExtent width = WideExtent{data[2]} + pad(1, 0) + pad(1, 1);
   const ExtentOwner context{"SpaceToBatchOp", &getName()};
   const uint32_t batch = checkedExtent(WideExtent{data[0]} * blockHeight * blockWidth, method,
                                        context, "Output batch");

@@ -88,8 +88,8 @@ std::vector<std::vector<uint32_t>> CropAndResizeOp::inferOutputShapes(const Axis
                                    "but actual size is ",
                                    length);
   }
-  const uint32_t height = readWord<uint32_t>(*resizeDims, 0);
-  const uint32_t width = readWord<uint32_t>(*resizeDims, 1);
+  const uint32_t height = readAttrWord<uint32_t>(*this, kResizeDims, method, 0);
+  const uint32_t width = readAttrWord<uint32_t>(*this, kResizeDims, method, 1);
   return {axisOrder->formatNhwcDims(boxes, height, width, channels)};
 }
 

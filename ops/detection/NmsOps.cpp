@@ -37,17 +37,14 @@ std::vector<std::vector<uint32_t>> BoxWithNmsLimitOp::inferOutputShapes(const Ax
   const auto inputs = getInputs();
   requireCountIn(*this, kBoxNms, method, inputs.size(), {3, 4}, "inputs");
   requireCountIn(*this, kBoxNms, method, numOutputs, {4, 7}, "outputs");
-  // Seven outputs describe the batch of each box, which only a fourth input gives.
-  if (numOutputs == 7 && inputs.size() != 4) {
-    throwOpError(*this, kBoxNms, method, "Expected ", kBoxNms, " with 4 inputs for 7 outputs, got ",
-                 inputs.size(), ".");
-  }
   const uint32_t rows = extentAt(*this, kBoxNms, method, inputs[0]->dims(), "Input", 0, 0);
   const int32_t limit = getAttrsOrEmpty().getAttr<int32_t>(kPreNmsLimit);
   const uint32_t kept =
       limit >= 0 && static_cast<uint32_t>(limit) <= rows ? static_cast<uint32_t>(limit) : rows;
   std::vector<std::vector<uint32_t>> shapes{{kept, 4}, {kept}, {kept}, {kept}};
-  if (numOutputs == 7) {
+  // The three batch outputs need the fourth input (the batch splits); without it only the first
+  // four shapes are known (add_op then refuses seven output names for four shapes).
+  if (numOutputs == 7 && inputs.size() == 4) {
     shapes.push_back({extentAt(*this, kBoxNms, method, inputs[3]->dims(), "Input", 3, 0)});
     shapes.push_back({kept});
     shapes.push_back({extentAt(*this, kBoxNms, method, inputs[1]->dims(), "Input", 1, 1)});

@@ -25,7 +25,8 @@ class BoxWithNmsLimitOp : public CheckedOpClass<BoxWithNmsLimitOp> {
   static void checkAttributes(IrAttributes& attrs);
 
   // K rows (dims(input 0)[0], cut to "pre_nms_limit" when that is 0 or more): [K, 4], [K], [K],
-  // [K], and for 7 outputs [dims(input 3)[0]], [K], [dims(input 1)[1]].
+  // [K], and for 7 outputs with 4 inputs [dims(input 3)[0]], [K], [dims(input 1)[1]] (with 3
+  // inputs the four shapes only).
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
   // Input 0's and input 1's data types, then INT_32.

@@ -37,9 +37,8 @@ std::vector<std::vector<uint32_t>> ExtractGlimpseOp::inferOutputShapes(
     throwError<std::runtime_error>(method, "ExtractGlimpse accepts only 4-D tensor input");
   }
   const auto image = axisOrder->extractSpatialDims(input);
-  const auto size = attrWordTensor(*getAttrs(), kSize, method);
-  const uint32_t height = readWord<uint32_t>(*size, 0);
-  const uint32_t width = readWord<uint32_t>(*size, 1);
+  const uint32_t height = readAttrWord<uint32_t>(*this, kSize, method, 0);
+  const uint32_t width = readAttrWord<uint32_t>(*this, kSize, method, 1);
   return {axisOrder->formatNhwcDims(image[0], height, width, image[3])};
 }
 

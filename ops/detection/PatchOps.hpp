@@ -5,7 +5,8 @@
 //                     flattened into the channel extent; "padding" 0 keeps whole windows only,
 //                     any other value gives ceil(extent / stride) patches.
 // The attribute tensors are read through the toolkit's loading, bounds-checked readers: a tensor
-// with too few values raises std::out_of_range "Index out of bounds for IrStaticTensor".
+// with too few values raises std::out_of_range "<method>: Attribute <key> of op <op> holds <n>
+// values, but value <i> was read.".
 #pragma once
 
 #include <cstdint>

@@ -38,9 +38,9 @@ Nhwc spatialDims(const IrOp& op, const IrOp::AxisOrderPtr& axisOrder, const char
   return {dims.at(0), dims.at(1), dims.at(2), dims.at(3)};
 }
 
-// Element i of "block_size", refused when 0 ("height" for 0, "width" for 1).
-uint32_t blockExtent(const IrOp& op, const IrStaticTensor& block, uint32_t i, const char* prefix) {
-  const uint32_t extent = readWord<uint32_t>(block, i);
+// Element i of "block_size", read bounded, refused when 0 ("height" for 0, "width" for 1).
+uint32_t blockExtent(const IrOp& op, uint32_t i, const char* prefix) {
+  const auto extent = readAttrWord<uint32_t>(op, "block_size", kMethod, i);
   if (extent == 0) {
     throwError<std::invalid_argument>(kMethod, prefix, op.getName(), " has zero block ",
                                       i == 0 ? "height" : "width",
@@ -64,8 +64,8 @@ uint32_t scaled(const IrOp& op, uint32_t extent, uint32_t factor, const char* wh
 // The extent left after cropping row of "crops" from it, refused when the crops exceed it.
 uint32_t cropped(const IrOp& op, uint32_t extent, const IrStaticTensor& crops, uint32_t row,
                  const char* what) {
-  const uint32_t first = crops.getElement2d(row, 0);
-  const uint32_t second = crops.getElement2d(row, 1);
+  const uint32_t first = readAttrWord2d(crops, "crops", kMethod, op.getName(), row, 0);
+  const uint32_t second = readAttrWord2d(crops, "crops", kMethod, op.getName(), row, 1);
   const uint64_t total = static_cast<uint64_t>(first) + second;
   if (total > extent) {
     throwError<std::invalid_argument>(kMethod, "BatchToSpaceOp ", op.getName(), " crops of ", first,
@@ -88,10 +88,9 @@ std::vector<std::vector<uint32_t>> BatchToSpaceOp::inferOutputShapes(const AxisO
                                                                      uint32_t) {
   const char* prefix = "BatchToSpaceOp ";
   const Nhwc in = spatialDims(*this, axisOrder, prefix);
-  const auto block = attrWordTensor(*getAttrs(), kBlockSize, kMethod);
+  const uint32_t bh = blockExtent(*this, 0, prefix);
+  const uint32_t bw = blockExtent(*this, 1, prefix);
   const auto crops = attrWordTensor(*getAttrs(), kCrops, kMethod);
-  const uint32_t bh = blockExtent(*this, *block, 0, prefix);
-  const uint32_t bw = blockExtent(*this, *block, 1, prefix);
   const auto batch = static_cast<uint32_t>(in.n / (static_cast<uint64_t>(bh) * bw));
   const uint32_t height =
       cropped(*this, scaled(*this, in.h, bh, "height", prefix), *crops, 0, "height");
@@ -111,9 +110,8 @@ std::vector<std::vector<uint32_t>> DepthToSpaceOp::inferOutputShapes(const AxisO
                                                                      uint32_t) {
   const char* prefix = "DepthToSpaceOp ";
   const Nhwc in = spatialDims(*this, axisOrder, prefix);
-  const auto block = attrWordTensor(*getAttrs(), kBlockSize, kMethod);
-  const uint32_t bh = blockExtent(*this, *block, 0, prefix);
-  const uint32_t bw = blockExtent(*this, *block, 1, prefix);
+  const uint32_t bh = blockExtent(*this, 0, prefix);
+  const uint32_t bw = blockExtent(*this, 1, prefix);
   const auto channels = static_cast<uint32_t>(in.c / (static_cast<uint64_t>(bh) * bw));
   return {axisOrder->formatNhwcDims(in.n, scaled(*this, in.h, bh, "height", prefix),
                                     scaled(*this, in.w, bw, "width", prefix), channels)};

@@ -169,7 +169,9 @@ void UnpackOp::canonicalizeOp(uint32_t numOutputs) {
   const uint32_t axis = resolveAxisBelowRank(*this, kAxis, "UnpackOp ", " axis = ");
   const uint32_t extent = getInputs()[0]->dims()[axis];
   attrs.add<uint32_t>(kAxis, axis);
-  attrs.add<uint32_t>(kNum, num == 0 ? extent : static_cast<uint32_t>(num));
+  // "num" is the IR's own count: it stays out of the runtime's record whatever usage it had.
+  attrs.add<uint32_t>(kNum, num == 0 ? extent : static_cast<uint32_t>(num),
+                      IrAttrUsageType::IR_ATTR_USAGE_LEGACY);
   IrOp::canonicalizeOp(numOutputs);
 }
 

@@ -71,7 +71,8 @@ class UnpackOp : public OpClass<UnpackOp> {
   static void checkAttributes(IrAttributes& attrs);
 
   // Accepts "axis" from -rank to rank - 1; "num" 0 becomes the extent on the axis. Both are
-  // written back as UINT_32; the flag is set only on success.
+  // written back as UINT_32, "num" with legacy usage (the runtime's UnPack takes no "num"); the
+  // flag is set only on success.
   void canonicalizeOp(uint32_t numOutputs) override;
   // One dims list per position along "axis": input 0's without that axis.
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

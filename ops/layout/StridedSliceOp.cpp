@@ -22,10 +22,13 @@ struct SliceRow {
   int32_t stride;
 };
 
-SliceRow readRow(const IrStaticTensor& ranges, uint32_t row) {
-  return {static_cast<int32_t>(ranges.getElement2d(row, 0)),
-          static_cast<int32_t>(ranges.getElement2d(row, 1)),
-          static_cast<int32_t>(ranges.getElement2d(row, 2))};
+// Row `row` of "ranges", read bounded.
+SliceRow readRow(const IrOp& op, const IrStaticTensor& ranges, uint32_t row, const char* method) {
+  const auto at = [&](uint32_t column) {
+    return static_cast<int32_t>(
+        readAttrWord2d(ranges, "ranges", method, op.getName(), row, column));
+  };
+  return {at(0), at(1), at(2)};
 }
 
 [[noreturn]] void throwInvalidStride(const char* method, const SliceRow& row, uint32_t axis) {
@@ -60,7 +63,7 @@ void StridedSliceOp::canonicalizeOp(uint32_t numOutputs) {
   const uint32_t rank = shape.rank();
   std::vector<int32_t> resolved;
   for (uint32_t axis = 0; axis < rank; ++axis) {
-    const SliceRow row = readRow(*ranges, axis);
+    const SliceRow row = readRow(*this, *ranges, axis, method);
     if (shape.isDynamicDim(axis)) {
       resolved.insert(resolved.end(), {row.begin, row.end, row.stride});
       continue;
@@ -135,7 +138,7 @@ std::vector<IrTensorShape> StridedSliceOp::inferOutputTensorShapes(const AxisOrd
       ++inserted;
     }
     if (bitAt(shrinkAxes, axis + inserted)) continue;
-    const SliceRow row = readRow(*ranges, axis);
+    const SliceRow row = readRow(*this, *ranges, axis, method);
     if (shape.isDynamicDim(axis)) {
       const auto [extent, dynamic] = calcSliceSizeDynamic(row.begin, row.end, row.stride, axis);
       if (dynamic) dynamicAxes.insert(static_cast<uint32_t>(dims.size()));

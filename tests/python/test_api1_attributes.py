@@ -168,6 +168,15 @@ def test_tensor_attribute_from_array(expression, values, type_name):
     assert str(error.value) == "getAttr: Attribute weights is not a scalar type"
 
 
+def test_array_attribute_of_a_0d_array_is_a_scalar_tensor():
+    # Taken as IrStaticTensor(name, [], array, data type) takes it.
+    attribute = m.IrAttribute("w", np.array(3.0, np.float32))
+    attrs = m.IrAttributes({"w": attribute})
+    tensor = attrs.get_static_tensor("w")
+    assert (tensor.dims(), tensor.data_type()) == ([], DT.ZIL_DATATYPE_FLOAT_32)
+    assert attrs.get_static_tensor_data("w").tolist() == 3.0
+
+
 def test_array_attribute_is_a_copy_of_the_callers_array():
     array = np.arange(4, dtype=np.float32)
     attrs = m.IrAttributes({"a": m.IrAttribute("a", array)})
@@ -176,8 +185,6 @@ def test_array_attribute_is_a_copy_of_the_callers_array():
 
 
 @pytest.mark.parametrize("expression, error_type, text", [
-    ("np.array(3.0, np.float32)", ValueError,
-     "IrStaticTensor: IrStaticTensor (w) must specify correct dims!"),
     ("np.array([1, 'a'], dtype=object)", ValueError,
      "tensorFromArr: Arrays of Python objects cannot be taken as tensor data"),
     ("np.broadcast_to(np.zeros(1, np.uint8), (2**32 + 1,))", ValueError,

@@ -70,6 +70,8 @@ def test_small_network_by_types_and_names():
     (DT.ZIL_DATATYPE_UINT_64, [5], np.uint64, [5]),
     (DT.ZIL_DATATYPE_FLOAT_32, [0.5, 1], np.float32, [0.5, 1.0]),
     (DT.ZIL_DATATYPE_BOOL_8, [1, 0], np.bool_, [True, False]),
+    # A bare number is a 0-d array: a scalar tensor, as IrStaticTensor(name, [], array) takes it.
+    (DT.ZIL_DATATYPE_INT_32, 5, np.int32, 5),
 ])
 def test_tensor_attributes_take_the_named_type(data_type, data, dtype, values):
     api = m.PyGraphApi("g")
@@ -91,8 +93,6 @@ def test_tensor_attributes_take_the_named_type(data_type, data, dtype, values):
     ({"k": {"atype": 0, "dtype": DT.ZIL_DATATYPE_INT_64, "data": 3}}, RuntimeError, None),
     ({"k": {"atype": SCALAR, "dtype": DT.ZIL_DATATYPE_INT_64, "data": 1.5}}, RuntimeError, None),
     ({"k": {"atype": SCALAR, "dtype": DT.ZIL_DATATYPE_BOOL_8, "data": 1}}, RuntimeError, None),
-    ({"k": {"atype": TENSOR, "dtype": DT.ZIL_DATATYPE_INT_32, "data": 5}}, ValueError,
-     "IrStaticTensor: IrStaticTensor (k) must specify correct dims!"),
     ({"k": 7}, TypeError, None),
 ])
 def test_attribute_refusals_leave_the_graph_untouched(params, exc_type, text):

@@ -110,7 +110,13 @@ def test_constants_outlive_the_helper_and_the_array():
 
 
 def test_constant_forms(helper):
-    assert error(ValueError, lambda: helper.add_constant("s", [], np.array(1.5, np.float32),
+    # A 0-d array with no dims: a scalar, as IrStaticTensor(name, [], array, dt) takes it.
+    source = np.array(1.5, np.float32)
+    helper.add_constant("scalar", [], source, "float32")
+    source[()] = 7.0  # copied, not borrowed
+    scalar = helper.get_graph().get_static_tensor("scalar")
+    assert (scalar.dims(), scalar.get_data().tolist()) == ([], 1.5)
+    assert error(ValueError, lambda: helper.add_constant("s", [], np.zeros(3, np.float32),
                                                          "float32")) == (
         "IrStaticTensor: IrStaticTensor (s) must specify correct dims!")
     assert not helper.has_tensor("s")

@@ -179,11 +179,12 @@ def test_space_shapes(op, inp, order, dims):
 
 
 @pytest.mark.parametrize("op, inp, exc, text", [
-    (batch_to_space([2]), [8, 2, 3, 5], IndexError, "Index out of bounds for IrStaticTensor"),
+    (batch_to_space([2]), [8, 2, 3, 5], IndexError,
+     "inferOutputShapes: Attribute block_size of op b holds 1 values, but value 1 was read."),
     (batch_to_space([2, 2], [0, 0, 0, 0]), [8, 2, 3, 5], IndexError,
-     "Index out of bounds for IrStaticTensor"),
+     "inferOutputShapes: Attribute crops of op b has dims [4], but value [0, 0] was read."),
     (batch_to_space([2, 2], [[0], [0]]), [8, 2, 3, 5], IndexError,
-     "Index out of bounds for IrStaticTensor"),
+     "inferOutputShapes: Attribute crops of op b has dims [2, 1], but value [0, 1] was read."),
     (batch_to_space([0, 2]), [8, 2, 3, 5], ValueError,
      "inferOutputShapes: BatchToSpaceOp b has zero block height, cause the error of division by "
      "0 when calculating output dim."),
@@ -207,7 +208,8 @@ def test_space_shapes(op, inp, order, dims):
     (depth_to_space([0]), [1, 2, 3, 12], ValueError,
      "inferOutputShapes: DepthToSpaceOp d has zero block height, cause the error of division by "
      "0 when calculating output dim."),
-    (depth_to_space([2]), [1, 2, 3, 12], IndexError, "Index out of bounds for IrStaticTensor"),
+    (depth_to_space([2]), [1, 2, 3, 12], IndexError,
+     "inferOutputShapes: Attribute block_size of op d holds 1 values, but value 1 was read."),
     (depth_to_space([2, 2]), [1, 2, 3, 12, 1], ValueError,
      "inferOutputShapes: DepthToSpaceOp d needs an input of rank 4, but input in0 has rank 5."),
     (m.DepthToSpaceOp("d", attrs_of(block_size=("Uint32", 2))), [1, 2, 3, 12], RuntimeError,
@@ -377,9 +379,11 @@ def test_sparse_part_refusals(cls):
 
 
 def test_create_sparse():
+    # One output, the sparse tensor: indices known only at run time leave its sparse extents
+    # unknown (dynamic); the dense extents follow the values'.
     op = m.CreateSparseOp("c", m.IrAttributes())
-    graph, shapes = add_op(op, [([10, 2], set(), I32), ([10], set(), F32)], outputs=2)
-    assert [s.dims() for s in shapes] == [[10, 2], [10]]
+    graph, shapes = add_op(op, [([10, 2], set(), I32), ([10, 3], set(), F32)], outputs=1)
+    assert [(s.dims(), s.dynamic_axes()) for s in shapes] == [([1, 1, 3], {0, 1})]
     assert op.infer_output_datatypes(2) == [F32]  # the values' data type
     # The sparse output gets it too; an output past it input 0's.
     assert op.get_default_output_dtypes(2) == [F32, I32]

@@ -193,8 +193,10 @@ def test_unpack_axes(axis, num, outputs, dims, stored_axis, stored_num):
     op = unpack(axis, num)
     assert out_dims(op, [[2, 5, 3]], outputs) == [dims] * outputs
     assert (op.axis, op.num) == (stored_axis, stored_num)
-    assert op.attrs.is_core_attr("num") and op.attrs.get_data_type("num") == \
-        DT.ZIL_DATATYPE_UINT_32
+    # "num" is the IR's own: legacy, so the runtime's UnPack (which takes "axis" only) never
+    # sees it.
+    assert op.attrs.is_legacy_attr("num")
+    assert op.attrs.get_data_type("num") == DT.ZIL_DATATYPE_UINT_32
 
 
 @pytest.mark.parametrize("op, inputs, outputs, text", [
@@ -302,9 +304,12 @@ def test_strided_slice_rows_are_cut_to_the_rank_and_canonicalise_again_unchanged
      "canonicalizeOp: invalid stride -1 for begin -12 and end 5 at axis 0"),
     (strided([[0, 5, 0]]), [10], ValueError,
      "canonicalizeOp: invalid stride 0 for begin 0 and end 5 at axis 0"),
-    (strided(BASE_ROWS[:2]), [4, 10, 6], IndexError, "Index out of bounds for IrStaticTensor"),
-    (strided([0, 4, 1]), [4], IndexError, "Index out of bounds for IrStaticTensor"),
-    (strided([[0, 4]]), [4], IndexError, "Index out of bounds for IrStaticTensor"),
+    (strided(BASE_ROWS[:2]), [4, 10, 6], IndexError,
+     "canonicalizeOp: Attribute ranges of op ss has dims [2, 3], but value [2, 0] was read."),
+    (strided([0, 4, 1]), [4], IndexError,
+     "canonicalizeOp: Attribute ranges of op ss has dims [3], but value [0, 0] was read."),
+    (strided([[0, 4]]), [4], IndexError,
+     "canonicalizeOp: Attribute ranges of op ss has dims [1, 2], but value [0, 2] was read."),
     (strided([[0, 4, 1]], new_axes_mask=0xFFFFFFFF), [4], ValueError,
      "inferOutputTensorShapes: Attribute new_axes_mask of op ss has all 32 bits set, which "
      "leaves no position for an input axis."),

@@ -213,16 +213,23 @@ def test_property_read_write_read_back(name, row):
 def test_index_property_follows_the_canonicalised_flag():
     op, attrs = make_op("ConcatOp")
     assert op.axis == -1
-    op.axis = 2  # written as UINT_32 while the op still expects INT_32
-    assert error(RuntimeError, lambda: op.axis) == (
-        "getAttr: Invalid requested type: ZIL_DATATYPE_INT_32 for attr: axis with type: "
-        "ZIL_DATATYPE_UINT_32")
+    # Before canonicalisation the setter writes the INT_32 that canonicalisation reads.
+    for value in (2, -2):
+        op.axis = value
+        assert op.axis == value and attrs.get_int32("axis") == value
+    for bad in (2 ** 31, -2 ** 31 - 1, 3.0, "1"):
+        with pytest.raises(TypeError):
+            op.axis = bad
+    assert attrs.get_int32("axis") == -2
     op.set_canonicalized(True)
-    assert op.axis == 2
+    op.axis = 2
+    assert op.axis == 2 and attrs.get_uint32("axis") == 2
     for bad in (-1, 2 ** 32, 3.0, "1"):
         with pytest.raises(TypeError):
             op.axis = bad
     assert op.axis == 2 and attrs.get_uint32("axis") == 2
+    assert error(TypeError, lambda: setattr(op, "axis", -1)) == (
+        "ConcatOp.axis.set: Value -1 does not fit the UINT_32 index of a canonicalised op")
 
 
 def test_index_property_of_an_op_the_graph_canonicalised():

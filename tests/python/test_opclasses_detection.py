@@ -315,9 +315,9 @@ REFUSALS = [
     ("BoxWithNmsLimitOp", {}, NMS_INPUTS, 5, RuntimeError,
      "inferOutputShapes: BoxWithNmsLimitOp op error: Expected BoxWithNmsLimitOp with 4 or 7 "
      "outputs, got 5."),
+    # Without the batch splits the op knows four shapes only: add_op refuses seven names.
     ("BoxWithNmsLimitOp", {}, NMS_INPUTS[:3], 7, RuntimeError,
-     "inferOutputShapes: BoxWithNmsLimitOp op error: Expected BoxWithNmsLimitOp with 4 inputs "
-     "for 7 outputs, got 3."),
+     "addOp: Op op produced 4 output shapes but has 7 outputs."),
     ("BoxWithNmsLimitOp", dict(pre_nms_limit=("Uint32", 5)), NMS_INPUTS, 4, RuntimeError,
      "getAttr: Invalid requested type: ZIL_DATATYPE_INT_32 for attr: pre_nms_limit with type: "
      "ZIL_DATATYPE_UINT_32"),

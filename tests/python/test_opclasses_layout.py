@@ -224,8 +224,8 @@ def test_split_index_and_masks_are_read_only_and_array_setters_cast():
     assert attrs.get_static_tensor("axes").dims() == [3]
     op.axes = np.array([1.7])
     np.testing.assert_array_equal(op.axes, array([1], np.uint32))
-    assert error(ValueError, lambda: setattr(op, "axes", 5)) == (
-        "IrStaticTensor: IrStaticTensor (axes) must specify correct dims!")
+    op.axes = 5  # a 0-d array: a scalar tensor, as IrStaticTensor takes it
+    assert (attrs.get_static_tensor("axes").dims(), op.axes.tolist()) == ([], 5)
 
 
 def test_gather_axis_properties_and_the_canonicalised_flag():

@@ -266,7 +266,8 @@ PROPERTIES = {
               ("radius", 2), ("region", 0, m.ZIL_OP_LRN_REGION_WITHIN_CHANNEL, U32)],
     "MomentsOp": [("axes", np.array([1, 2], np.int32), i32("new", [[3], [4]]), I32),
                   ("keep_dims", False)],
-    "RMSNormOp": [("axes", np.array([-1], np.int32), np.array([1], np.int32), I32),
+    # RMSNormOp's setter writes the UINT_32 axes the runtime reads; the getter reads int32.
+    "RMSNormOp": [("axes", np.array([-1], np.int32), np.array([1], np.int32), U32),
                   ("epsilon", EPS_6, 0.5, F32)],
 }
 
@@ -319,9 +320,9 @@ def test_normalisation_property_edges():
     layer.axes = np.array([0, 2], np.int64)
     stored = attrs.get_static_tensor("axes")
     assert (stored.data_type(), stored.dims()) == (I32, [2])
-    with pytest.raises(ValueError):
-        layer.axes = np.int32(3)  # no dims
-    assert attrs.get_static_tensor("axes") is stored
+    layer.axes = np.int32(3)  # a 0-d array: a scalar tensor, as IrStaticTensor takes it
+    stored = attrs.get_static_tensor("axes")
+    assert (stored.data_type(), stored.dims(), stored.get_data().tolist()) == (I32, [], 3)
     moments, attrs = make("MomentsOp")
     attrs.add("axes", u32("u", [4294967295]))
     assert_same(moments.axes, np.array([-1], np.int32))

@@ -88,10 +88,11 @@ def test_pad_constructor_and_properties():
         assert attrs.get_static_tensor("pad_amount").data_type() == DT.ZIL_DATATYPE_UINT_32
     op.pad_amount = np.zeros((0, 2), np.int32)
     assert op.pad_amount.shape == (0, 2)
-    for bad in (5, np.array(3, np.int32)):
-        assert error(ValueError, lambda: setattr(op, "pad_amount", bad)) == (
-            "IrStaticTensor: IrStaticTensor (pad_amount) must specify correct dims!")
-    assert op.pad_amount.shape == (0, 2)
+    for scalar in (5, np.array(3, np.int32)):  # 0-d: a scalar tensor, as IrStaticTensor takes it
+        op.pad_amount = scalar
+        assert (op.pad_amount.shape, int(op.pad_amount)) == ((), int(scalar))
+        assert attrs.get_static_tensor("pad_amount").dims() == []
+    op.pad_amount = np.zeros((0, 2), np.int32)
     op.pad_constant_value = 1.5
     op.scheme = m.ZIL_OP_PAD_SCHEME_EDGE
     assert (op.pad_constant_value, op.scheme) == (1.5, 3)
@@ -254,7 +255,7 @@ def test_space_refusals(cls, data, block, exc, text):
 def test_space_to_batch_pad_amount_must_be_a_table():
     attrs = block_attrs([2, 2], pad_amount=u32("pad_amount", [0, 0, 0, 0]))
     assert error(IndexError, lambda: add(m.SpaceToBatchOp, [1, 4, 4, 1], attrs)) == (
-        "Index out of bounds for IrStaticTensor")
+        "inferOutputShapes: Attribute pad_amount of op s has dims [4], but value [0, 0] was read.")
 
 
 def test_space_to_batch_constructor_and_properties():

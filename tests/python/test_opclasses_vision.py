@@ -145,7 +145,7 @@ def test_output_shapes(class_name, entries, order, input_dims, expected):
     ("ExtractGlimpseOp", {}, [[2, 64, 3], [2, 2]], 1, RuntimeError,
      "inferOutputShapes: ExtractGlimpse accepts only 4-D tensor input"),
     ("ExtractGlimpseOp", dict(size=i32("size", [8])), [[2, 64, 64, 3], [2, 2]], 1, IndexError,
-     "Index out of bounds for IrStaticTensor"),
+     "inferOutputShapes: Attribute size of op op holds 1 values, but value 1 was read."),
     ("ExtractPatchesOp", {}, [[1, 10, 10, 3]], 2, RuntimeError,
      "inferOutputShapes: ExtractPatchesOp op error: Expected ExtractPatchesOp with 1 output, "
      "got 2."),

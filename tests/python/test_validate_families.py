@@ -27,7 +27,7 @@ def ints(values):
     return np.asarray(values, np.int32)
 
 
-def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
+def build(cls, inputs, entries, outputs=1, declared=None):
     """A graph of one op of class cls named "op", added by add_op.
 
     inputs: dims of a FLOAT_32 app-write tensor, (dims, data type) of another app-write tensor
@@ -35,8 +35,7 @@ def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
     data type (before quantization too).
     outputs: the number of outputs "out0", "out1", ...; declared: {output index: dims, or
     (dims, data type)} of outputs the graph holds before the op is added (FLOAT_32 when no type
-    is given; add_op links them as they are). typed: the outputs take the data types the op
-    infers after add_op."""
+    is given; add_op links them as they are)."""
     graph = m.IrGraph("g")
     names = []
     for index, given in enumerate(inputs):
@@ -56,9 +55,6 @@ def build(cls, inputs, entries, outputs=1, declared=None, typed=False):
         graph.add_tensor(out_names[index], dims, data_type, tensorType=NATIVE)
     op = getattr(m, cls)("op", attrs_of(**entries))
     graph.add_op(op, names, out_names)
-    if typed:
-        for name, data_type in zip(out_names, op.infer_output_datatypes(outputs)):
-            graph.get_tensor(name).set_data_type(data_type)
     return graph
 
 
@@ -74,10 +70,6 @@ def case(id_, cls, inputs, entries=None, outputs=1, marks=(), **kw):
 
 def refusal(id_, cls, inputs, entries, tail, outputs=1, **kw):
     return pytest.param(cls, inputs, entries, outputs, kw, tail, id=id_)
-
-
-def disagreement(reason, raises=RuntimeError):
-    return pytest.mark.xfail(strict=True, raises=raises, reason=reason)
 
 
 def tconv(spatial):
@@ -236,46 +228,123 @@ DETECTION = [
 ]
 
 
-# Graphs built the natural way that do not validate, because the op class, the translation and
-# the runtime's validator each keep their own rule and the rules exclude each other.
+# Graphs where the op class, its translation and the runtime's validator once kept rules that
+# excluded each other; each now builds the way the runtime takes it.
+SPARSE_INDICES = ints([[0, 1], [1, 0], [2, 2], [3, 1]])
 DISAGREEMENTS = [
-    case("unpack", "UnpackOp", [[2, 3]], dict(axis=("Int32", 0)), 2,
-         marks=disagreement(
-             'UnpackOp\'s canonicalisation writes "num" back as a core UINT_32 attribute (an '
-             'IR-only key), so the translation turns it into a param; the UnPack validator '
-             'takes exactly one param, "axis": "Wrong number of Parameters 2."')),
-    case("create-sparse", "CreateSparseOp", [([4, 2], I32), [4]], outputs=2, typed=True,
-         marks=disagreement(
-             "CreateSparseOp keeps the default shape rule, one output per input (two), so "
-             "add_op needs two output names, while the CreateSparse validator takes exactly one "
-             '(sparse) output: "Wrong number of Outputs 2."')),
-    case("transpose-conv1d", "TransposeConv1dOp", [[1, 5, 4], floats(3, 4, 2)], tconv(1),
-         marks=disagreement(
-             'TransposeConv1dOp reads "stride" and "output_padding" as tensors of one value '
-             "per spatial axis and writes \"output_padding\" back as a tensor of dims [1] "
-             '(the translation keeps both as they are), while the TransposeConv1d validator '
-             'takes both as scalars: "Param stride expected to be scalar but is of type 0x1."')),
-    case("neuron-tanh", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Tanh", SUPPL)),
-         marks=disagreement(
-             'NeuronOp defaults "alpha" and "beta" (legacy) for "Tanh", the translation\'s '
-             '"Tanh" row re-adds both as core FLOAT_32 params, and ElementWiseNeuron admits '
-             'no param besides "operation" for TANH: "Param alpha was provided when param '
-             'operation was not set to ELU or HARD_SIGMOID."')),
+    # "num" stays an IR-only (legacy) attribute: the UnPack record has "axis" only.
+    case("unpack", "UnpackOp", [[2, 3]], dict(axis=("Int32", 0)), 2),
+    # One sparse output: constant indices give the dense extents (largest index + 1).
+    case("create-sparse", "CreateSparseOp", [SPARSE_INDICES, [4]]),
+    case("create-sparse-dense-rows", "CreateSparseOp", [ints([[0], [2]]), [2, 3]]),
+    # Indices known at run time only: the converter declares the dense shape.
+    case("create-sparse-declared", "CreateSparseOp", [([4, 2], I32), [4]],
+         declared={0: [5, 3]}),
+    # "stride" and "output_padding" reach the runtime as scalars.
+    case("transpose-conv1d", "TransposeConv1dOp", [[1, 5, 4], floats(3, 4, 2)], tconv(1)),
+    case("transpose-conv1d-output-padding", "TransposeConv1dOp", [[1, 5, 4], floats(3, 4, 2)],
+         {**tconv(1), "output_padding": u32("output_padding", [1])}),
+    # TANH takes no parameter (its legacy "alpha" and "beta" stay out); HARD_SIGMOID takes both.
+    case("neuron-tanh", "NeuronOp", [[2, 3]], dict(neuron_type=("String", "Tanh", SUPPL))),
     case("neuron-hard-sigmoid", "NeuronOp", [[2, 3]],
-         dict(neuron_type=("String", "HardSigmoid", SUPPL)),
-         marks=disagreement(
-             'NeuronOp defaults "alpha" and "beta" for "HardSigmoid", but the translation\'s '
-             'neuron table has no "HardSigmoid" row, so the translation fails: "getZilOp: '
-             'ElementwiseNeuronOp op neuron_type provided, HardSigmoid, is incorrect "',
-             raises=ValueError)),
+         dict(neuron_type=("String", "HardSigmoid", SUPPL))),
+    # Fewer than five levels: regions in in[0..4], scores in in[5..9], null records between.
     case("collect-rpn-proposals-three-levels", "CollectRpnProposalsOp",
-         [[100, 5], [50, 5], [25, 5], [100], [50], [25]], dict(rpn_max_level=("Uint32", 4)),
-         marks=disagreement(
-             "CollectRpnProposalsOp takes L region inputs followed by their L scores (input "
-             "count 2L), while the CollectRpnProposals validator reads regions from the fixed "
-             "slots in[0..4] and scores from in[5..9], so only the five-level form lines up: "
-             '"Input[3] has incorrect Rank 1."')),
+         [[100, 5], [50, 5], [25, 5], [100], [50], [25]], dict(rpn_max_level=("Uint32", 4))),
+    case("collect-rpn-proposals-one-level", "CollectRpnProposalsOp", [[100, 5], [100]],
+         dict(rpn_max_level=("Uint32", 2))),
+    # Rounding up, the last window would start past the input: both sides drop it (4 -> 2, not 3).
+    case("pool-max2d-ceil-reduce-by-one", "Pool2dOp", [[1, 4, 4, 1]],
+         {**pool("PoolMax2d", [1, 1], [2, 2], [[0, 0], [0, 0]]), "rounding_mode": ("Uint32", 1)}),
+    case("pool-avg2d-ceil", "Pool2dOp", [[1, 5, 5, 3]],
+         {**pool("PoolAvg2d", [2, 2], [2, 2], [[0, 0], [0, 0]]), "rounding_mode": ("Uint32", 1),
+          "count_pad_for_edges": ("Bool", False)}),
+    case("pool-max3d-ceil-reduce-by-one", "Pool3dOp", [[1, 4, 4, 4, 2]],
+         {**pool("PoolMax3d", [1, 1, 1], [2, 2, 2], [[0, 0]] * 3),
+          "rounding_mode": ("Uint32", 1)}),
+    # Three inputs: the four outputs of the box-with-NMS-limit form without batch splits.
+    case("box-with-nms-limit-three-inputs", "BoxWithNmsLimitOp",
+         [[100, 8], [100, 2], ([100], I32)], BOX_NMS_LIMIT, 4),
 ]
+
+
+def graph_of(op, inputs, outputs=1):
+    """A graph of the given op (named "op") over FLOAT_32 app-write inputs of the given dims."""
+    graph = m.IrGraph("g")
+    for index, dims in enumerate(inputs):
+        graph.add_tensor(f"in{index}", dims)
+    graph.add_op(op, [f"in{i}" for i in range(len(inputs))], [f"out{i}" for i in range(outputs)])
+    return graph
+
+
+# Properties a converter sets on an op class with its defaults before add_op: the setters write
+# what canonicalisation and the runtime read.
+@pytest.mark.parametrize("cls, inputs, entries, key, value, stored", [
+    ("RMSNormOp", [[2, 8]], dict(axes=i32("axes", [-1])), "axes", [1], m.IrStaticTensor),
+    ("ConcatOp", [[2, 3], [2, 4]], {}, "axis", 1, 1),
+    ("ConcatOp", [[2, 3], [2, 4]], {}, "axis", -1, 1),
+    ("ConcatOp", [[3, 2], [4, 2]], {}, "axis", 0, 0),
+], ids=["rms-norm-axes", "concat-axis", "concat-negative-axis", "concat-axis-0"])
+def test_properties_set_before_add_op_validate(cls, inputs, entries, key, value, stored):
+    op = getattr(m, cls)("op", attrs_of(**entries))
+    setattr(op, key, value)
+    graph = graph_of(op, inputs)
+    if stored is m.IrStaticTensor:
+        assert op.attrs.get_static_tensor(key).data_type() == DT.ZIL_DATATYPE_UINT_32
+    else:
+        assert op.axis == stored  # canonicalised against the rank
+    assert graph.validate_graph() is None
+
+
+def test_the_sparse_tensor_of_create_sparse_feeds_the_sparse_readers():
+    # The readers validate only on a sparse input: the output CreateSparse makes is one.
+    graph = build("CreateSparseOp", [SPARSE_INDICES, [4]], {})
+    shape = graph.get_tensor("out0").shape()
+    assert (shape.dims(), shape.dynamic_axes()) == ([4, 3], set())
+    # The runtime's readers take no param: a converter gives the count supplemental.
+    count = dict(num_specified_elements=("Uint32", 4, SUPPL))
+    for cls, entries, name in (("GetSparseIndicesOp", count, "indices"),
+                               ("GetSparseValuesOp", count, "values"),
+                               ("SparseToDenseOp", {}, "dense")):
+        op = getattr(m, cls)(name, attrs_of(**entries))
+        graph.add_op(op, ["out0"], [name])
+        graph.get_tensor(name).set_data_type(op.infer_output_datatypes(1)[0])
+    assert graph.get_tensor("values").shape().dims() == [4, 3]
+    assert graph.validate_graph() is None
+    # Indices the op cannot read leave the sparse extents unknown: dynamic axes.
+    graph = build("CreateSparseOp", [([4, 2], I32), [4, 6]], {})
+    shape = graph.get_tensor("out0").shape()
+    assert (shape.dims()[2], shape.dynamic_axes()) == (6, {0, 1})
+
+
+@pytest.mark.parametrize("inputs, text", [
+    ([ints([0, 1]), [2]], "needs indices of dims [m, n] with n of 1 or more, but input in0 has "
+                          "dims [2]."),
+    ([ints(np.zeros((2, 0))), [2]], "needs indices of dims [m, n] with n of 1 or more, but input "
+                                    "in0 has dims [2, 0]."),
+    ([ints([[0], [1]]), []], "needs values of rank 1 or more, but input in1 has rank 0."),
+    ([ints([[0], [-1]]), [2]], "index -1 at [1, 0] of in0 addresses no element of a dense "
+                               "extent."),
+], ids=["indices-rank-1", "no-sparse-dimension", "scalar-values", "negative-index"])
+def test_create_sparse_refuses_what_describes_no_sparse_tensor(inputs, text):
+    graph = m.IrGraph("g")
+    for index, given in enumerate(inputs):
+        if isinstance(given, np.ndarray):
+            graph.add_static_tensor(f"in{index}", given)
+        else:
+            graph.add_tensor(f"in{index}", given)
+    op = m.CreateSparseOp("op", m.IrAttributes())
+    with pytest.raises(ValueError) as info:
+        graph.add_op(op, ["in0", "in1"], ["out0"])
+    assert str(info.value) == "inferOutputShapes: CreateSparseOp op " + text
+    assert graph.get_ops() == [] and not graph.has_tensor("out0")
+
+
+def test_box_with_nms_limit_without_batch_splits_infers_four_shapes_for_seven():
+    graph = build("BoxWithNmsLimitOp", [[100, 8], [100, 2], ([100], I32)], BOX_NMS_LIMIT, 4)
+    op = graph.get_op("op")
+    shapes = op.infer_output_shapes(m.IrAxisOrder(), 7)
+    assert [shape.dims() for shape in shapes] == [[100, 4], [100], [100], [100]]
 
 
 @pytest.mark.parametrize("cls, inputs, entries, outputs, kw",

@@ -134,10 +134,9 @@ TEST(ActivationTranslation, RuntimeTypesAndParameters) {
                                                 a.add<float>("gain", 3.0F,
                                                              kLegacy);  // not a parameter
                                               })),
+                   // TANH takes no parameter: the legacy "alpha" and "beta" stay out.
                    "ElementWiseNeuron",
-                   {{"operation", ZIL_DATATYPE_UINT_32},
-                    {"alpha", ZIL_DATATYPE_FLOAT_32},
-                    {"beta", ZIL_DATATYPE_FLOAT_32}}});
+                   {{"operation", ZIL_DATATYPE_UINT_32}}});
   cases.push_back(
       {std::make_shared<SoftmaxOp>("op", with([](IrAttributes& a) { a.add<float>("beta", 0.5F); })),
        "Softmax",

@@ -70,7 +70,7 @@ TEST(IndexOps, TheRegistryCreatesEachTypeByNameAndAGraphOfEachTranslates) {
        typeid(CreateSparseOp),
        build<CreateSparseOp>([](IrAttributes&) {}),
        {{5, 2}, {5}},
-       2,  // one output per input, as IrOp infers them
+       1,  // the sparse tensor
        "CreateSparse",
        {}},
       cumSum,

@@ -50,7 +50,7 @@ TEST(ShapeOps, TheRegistryCreatesEachTypeByNameAndAGraphOfEachTranslates) {
        {{2, 3}},
        2,
        "UnPack",
-       {"axis", "num"}},
+       {"axis"}},  // "num" is the IR's own (legacy)
       {"StridedSlice",
        typeid(StridedSliceOp),
        build<StridedSliceOp>([](IrAttributes& map) {

@@ -102,15 +102,27 @@ TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndLeaveTheOpAlone) {
        "ElementWiseNeuron",
        5,
        {{"min_value", 0.0f}, {"max_value", 6.0f}}},
+      {"neuron hard sigmoid",
+       "Neuron",
+       [](IrAttributes& a) {
+         a.add("neuron_type", "HardSigmoid");
+         a.add<uint32_t>("alpha", 3);
+         a.add<float>("beta", 0.5f);
+       },
+       "ElementWiseNeuron",
+       2,
+       {{"alpha", 3.0f}, {"beta", 0.5f}}},
+      // TANH takes no parameter: the legacy "alpha" and "beta" the op defaults stay out.
       {"neuron tanh",
        "Neuron",
        [](IrAttributes& a) {
          a.add("neuron_type", "Tanh");
-         a.add<uint32_t>("alpha", 3);
+         a.add<float>("alpha", 1.0f, IrAttrUsageType::IR_ATTR_USAGE_LEGACY);
+         a.add<float>("beta", 1.0f, IrAttrUsageType::IR_ATTR_USAGE_LEGACY);
        },
        "ElementWiseNeuron",
        8,
-       {{"alpha", 3.0f}}},
+       {}},
       {"neuron without selector",
        "Neuron",
        [](IrAttributes& a) { a.add<uint8_t>("operation", 6); },
@@ -132,6 +144,7 @@ TEST(OpTranslation, ElementwiseAndNeuronRewritesChooseTypeAndLeaveTheOpAlone) {
       EXPECT_STREQ(config->opType, c.opType);
       expectScalar(config, "operation", ZIL_DATATYPE_UINT_32, c.operation);
       for (const auto& [name, value] : c.floats) expectFloatParam(config, name, value);
+      EXPECT_EQ(config->numParams, 1 + c.floats.size());
       EXPECT_EQ(*attrs, before);
       translator.invalidateOp(op->getName());
     }
@@ -489,6 +502,47 @@ TEST(AttributeConversion, ConvertsWithinRangeAndRefusesTheRest) {
             "readAttrAs: Attribute text is not a number");
   EXPECT_EQ(errorText<std::runtime_error>([&] { readAttrAs<float>(*attrs, "missing"); }),
             "assertAttrExists: Attribute: missing not present.");
+}
+
+// Regions then scores of two levels: the records take the runtime's fixed slots, regions in
+// in[0..4] and scores in in[5..9], the unused levels null records.
+TEST(OpTranslation, CollectRpnProposalsOfTwoLevelsFillsTheFixedSlots) {
+  const IrOp::TensorList inputs = {tensor("r0", {4, 5}), tensor("r1", {2, 5}), tensor("s0", {4}),
+                                   tensor("s1", {2})};  // ops link their tensors weakly
+  const auto op = makeOp("op", "CollectRpnProposals", std::make_shared<IrAttributes>(), inputs);
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+  ASSERT_EQ(config->numInputs, 10u);
+  const char* names[] = {"r0", "r1", nullptr, nullptr, nullptr,
+                         "s0", "s1", nullptr, nullptr, nullptr};
+  for (uint32_t i = 0; i < 10; ++i) {
+    const Zil_Tensor_t& record = config->inputs[i];
+    if (names[i] == nullptr) {
+      EXPECT_EQ(record.type, ZIL_TENSOR_TYPE_NULL) << i;
+      EXPECT_EQ(record.rank, 0u) << i;
+    } else {
+      EXPECT_STREQ(record.name, names[i]);
+      EXPECT_NE(record.type, ZIL_TENSOR_TYPE_NULL) << i;
+    }
+  }
+}
+
+// The one-value tensors of the IR's 1-D transposed convolution become the runtime's scalars.
+TEST(OpTranslation, TransposeConv1dStrideAndOutputPaddingAreScalars) {
+  auto attrs = std::make_shared<IrAttributes>();
+  attrs->add("stride", words("stride", {2}));
+  attrs->add("output_padding", words("output_padding", {1}));
+  attrs->add("pad_amount", words("pad_amount", {0, 0}));
+  const auto op = makeOp("op", "TransposeConv1d", attrs);
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* config = translator.getZilOp(op, false, "");
+  expectScalar(config, "stride", ZIL_DATATYPE_UINT_32, 2);
+  expectScalar(config, "output_padding", ZIL_DATATYPE_UINT_32, 1);
+  EXPECT_EQ(param(config, "pad_amount")->paramType, ZIL_PARAMTYPE_TENSOR);
+  EXPECT_EQ(attrs->getAttribute("stride").getAttrType(), ZIL_PARAMTYPE_TENSOR);  // op unchanged
+  attrs->add("stride", words("stride", {}));
+  EXPECT_EQ(errorText<std::out_of_range>([&] { translator.getZilOp(op, false, ""); }),
+            "getZilOp: Attribute stride of op op holds 0 values, but value 0 was read.");
 }
 
 }  // namespace

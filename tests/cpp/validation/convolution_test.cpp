@@ -55,6 +55,21 @@ TEST(ValidationHelpers, ConvolutionOutputSize) {
   EXPECT_EQ(convolutionOutputSize(5, 3, 0, 0, 1), 0u);  // no stride, no division
 }
 
+// (input, filter, total padding, stride, rounding up).
+TEST(ValidationHelpers, PoolingOutputSizeDropsAWindowStartingPastTheInput) {
+  EXPECT_EQ(poolingOutputSize(5, 2, 0, 2, false), 2u);
+  EXPECT_EQ(poolingOutputSize(5, 2, 0, 2, true), 3u);  // the last window starts at 4, inside
+  // ceil(3 / 2) + 1 = 3 windows, the last at 2 * 2 = 4, past an input of 4: two remain.
+  EXPECT_EQ(poolingOutputSize(4, 1, 0, 2, true), 2u);
+  EXPECT_EQ(poolingOutputSize(4, 1, 0, 2, false), 2u);
+  // Both paddings come off the start of the last window: 2 * 2 - 2 = 2 < 5 keeps three.
+  EXPECT_EQ(poolingOutputSize(5, 3, 2, 2, true), 3u);
+  // ceil(5 / 2) + 1 = 4 windows, the last at 2 * 3 - 1 = 5, past an input of 5: three remain.
+  EXPECT_EQ(poolingOutputSize(5, 1, 1, 2, true), 3u);
+  EXPECT_EQ(poolingOutputSize(6, 2, 1, 3, true), 3u);  // the last at 3 * 2 - 1 = 5 < 6
+  EXPECT_EQ(poolingOutputSize(4, 2, 0, 4, true), 1u);  // ceil(2 / 4) + 1 = 2, 4 >= 4: one
+}
+
 TEST_F(ValidationTest, Conv2dShapesAndParams) {
   const char* c = "Conv2d";
   const auto in = [] { return t(1, {1, 5, 5, 3}); };

@@ -292,9 +292,16 @@ uint32_t poolingOutputSize(uint32_t input, uint32_t filter, uint32_t padding, ui
   if (stride == 0) return 0;
   const uint32_t padded = input + padding;
   if (padded < filter) return roundUp ? 0 : 1;
-  if (!roundUp) return (padded - filter) / stride + 1;
-  const float steps = static_cast<float>(padded - filter) / static_cast<float>(stride) + 1.0f;
-  return saturatingFloatToInt<uint32_t>(std::ceil(steps));
+  uint32_t size = (padded - filter) / stride + 1;
+  if (roundUp) {
+    const float steps = static_cast<float>(padded - filter) / static_cast<float>(stride) + 1.0f;
+    size = saturatingFloatToInt<uint32_t>(std::ceil(steps));
+  }
+  // The border rule of the IR's pooling ops (and of the frameworks'): a last window that would
+  // start at or past the end of the input, both paddings taken off, is dropped.
+  const int64_t lastStart = static_cast<int64_t>(stride) * (static_cast<int64_t>(size) - 1) -
+                            static_cast<int64_t>(padding);
+  return lastStart >= static_cast<int64_t>(input) ? size - 1 : size;
 }
 
 ValidationStatus validateConv1dOpConfig(const Zil_OpConfig_t* opConfig) {

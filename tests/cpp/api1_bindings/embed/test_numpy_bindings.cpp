@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -250,8 +251,11 @@ TEST(TensorFromArr, Refusals) {
 
   const py::array scalar = eval("np.array(3, dtype=np.int32)");
   EXPECT_TRUE(shapeFromArray(scalar).empty());
-  EXPECT_EQ(errorText<std::invalid_argument>([&] { tensorFromArr("w", &scalar); }),
-            "IrStaticTensor: IrStaticTensor (w) must specify correct dims!");
+  // A 0-d array: a scalar tensor, as IrStaticTensor(name, [], array, data type) takes it.
+  const auto scalarTensor = tensorFromArr("w", &scalar);
+  EXPECT_TRUE(scalarTensor->dims().empty());
+  const std::vector<uint8_t> three{3, 0, 0, 0};
+  EXPECT_TRUE(std::ranges::equal(scalarTensor->dataView(), three));
 
   const py::array objects = eval("np.array([1, 'a'], dtype=object)");
   EXPECT_EQ(errorText<std::invalid_argument>([&] { tensorFromArr("w", &objects); }),

@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -321,8 +322,11 @@ TEST_F(ArraySetters, ForcedCastsAndShapes) {
     EXPECT_EQ(tensor->dataType(), c.stored) << c.value;
     EXPECT_TRUE(get<GetArray>().attr("tolist")().equal(eval(c.readBack))) << c.value;
   }
-  EXPECT_EQ(errorText<std::invalid_argument>([&] { set<SetUint32Array>(eval("5").cast<U>()); }),
-            "IrStaticTensor: IrStaticTensor (k) must specify correct dims!");
+  // A 0-d array: a scalar tensor, as IrStaticTensor(name, [], array, data type) takes it.
+  set<SetUint32Array>(eval("5").cast<U>());
+  EXPECT_TRUE(attrs->getStaticTensor("k")->dims().empty());
+  const std::vector<uint8_t> five{5, 0, 0, 0};
+  EXPECT_TRUE(std::ranges::equal(attrs->getStaticTensor("k")->dataView(), five));
 }
 
 TEST_F(ArraySetters, Int32ArrayStoredAsUint32) {
