@@ -151,7 +151,6 @@ std::vector<Zil_DataType_t> CreateSparseOp::getDefaultOutputDtypes(uint32_t numO
   }
   return types;
 }
-}
 
 void GetSparseIndicesOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists(kNumSpecified);
