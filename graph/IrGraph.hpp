@@ -378,8 +378,11 @@ class IrGraph {
   const TraceRecordList& traceList(IrTraceTargetType kind) const;
   void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
   // Refuses the op when one of its first inputCount inputs or first outputCount outputs has a
-  // name the tensor map lacks (the inputs first, each list in order).
-  void requireLinkedTensors(const ops::IrOp& op, size_t inputCount, size_t outputCount) const;
+  // name the tensor map lacks (the inputs first, each list in order), then when one of them is
+  // not the map's tensor of its name and, with backLinked, when an input does not list the op as
+  // a consumer or an output does not name it as its producer (another producer is named).
+  void requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t outputCount,
+                            bool backLinked) const;
   void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
                     const std::vector<std::string>& outputNames,
                     const std::vector<IrTensorShape>* givenShapes,
@@ -389,6 +392,21 @@ class IrGraph {
   // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
   // graph, the index is valid).
   void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
+  // One graph input or output that modifyIoDatatype converts: the tensor, the type it gets, the
+  // kind of op (Cast or Convert), the op's name and the name the old tensor takes.
+  struct IoChange {
+    std::string name;
+    TensorPtr tensor;
+    Zil_DataType_t wanted;
+    bool cast;
+    std::string opName;
+    std::string sideName;
+  };
+  // The changes of the inputs, then of the outputs, each in list order; refuses a taken name or
+  // a produced graph input before anything changes.
+  void planIoChanges(const std::map<std::string, Zil_DataType_t>& requested,
+                     std::vector<IoChange>& inputChanges,
+                     std::vector<IoChange>& outputChanges) const;
   // inject and injectAtIndex (index given). input: the tensor of inputName when the caller found
   // it already; keep: consumers that stay on the input even when no names are given.
   void injectOp(const char* method, const OpPtr& op, const std::string& inputName, TensorPtr input,
@@ -402,6 +420,12 @@ class IrGraph {
   // Erases the map entry of the name when it holds this very tensor / op.
   void eraseTensorEntry(const TensorPtr& tensor);
   void eraseOpEntry(const OpPtr& op);
+  // eraseTensorEntry, and the tensor leaves the graph input and output lists as well.
+  void dropTensor(const TensorPtr& tensor);
+  // Refuses an op that is not in the execution order: "<method>: Op <name> is not in the graph".
+  void requireOpInGraph(const char* method, const OpPtr& op) const;
+  // Refuses an op that is an output's producer or an input's consumer: it belongs to a graph.
+  static void requireUnlinkedOp(const char* method, const OpPtr& op);
 
   // Drop the translator's records of an op, or of a tensor together with the cached op configs
   // that copied its record.

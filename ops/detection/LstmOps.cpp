@@ -55,15 +55,13 @@ void LstmOp::throwRankError(const char* method, std::size_t rank) const {
 }
 
 uint64_t LstmOp::sequenceMacs(const AxisOrderPtr& axisOrder, const char* method) const {
-  const auto series =
-      axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
+  const auto series = axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
   const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
   return sequenceMacsOf(entryAt(series, 1), entryAt(series, 2), output);
 }
 
 uint64_t LstmOp::sequenceParamsCount(const AxisOrderPtr& axisOrder, const char* method) const {
-  const auto series =
-      axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
+  const auto series = axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
   const uint32_t feature = entryAt(series, 2);
   const uint32_t hiddenSize = getAttrs()->getAttr<uint32_t>(kHiddenSize);
   const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
