@@ -27,6 +27,10 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
   // Its links could still name tensors of the graph (a replaced or pruned op's handle).
   requireOpInGraph(kMethod, op);
   const TensorPtr out = outputs.front();
+  if (std::find(inputs.begin(), inputs.end(), out) != inputs.end()) {
+    // Neither neighbour could take its place.
+    throwError(kMethod, "Op ", opName, " reads its own output ", out->name());
+  }
   const OpPtr prev = in->getProducer();
   const IrTensor::ConsumerSet outConsumers = out->getConsumers();
   IrTracePairs running = getTracePairs(OP, opName);
