@@ -914,7 +914,8 @@ class EditGraphs:
         roll = rng.random()
         if roll < 0.4:
             op = self.some_op(graph)
-            name = self.tensor_name(graph)
+            ok, inputs = self.run.attempt(op.inputs) if op else (False, None)
+            name = rng.choice(inputs).name() if ok and inputs else self.tensor_name(graph)
             tensor = graph.get_tensor(name)
             self.call(f"{graph.name}.remove_op_as_consumer({op and op.name!r}, {name!r})",
                       lambda: graph.remove_op_as_consumer(op, tensor))
