@@ -245,3 +245,16 @@ def test_ops_with_too_few_inputs_say_how_many_they_need(make, inputs, call, text
     else:
         op.set_input_tensors([g.get_tensor(n) for n in names])
         assert error(ValueError, lambda: getattr(op, call)(m.IrAxisOrder())) == text
+
+
+def test_replace_refused_after_the_new_op_linked_the_outputs_puts_them_back():
+    """A Dequantize makes the outputs it links unquantizable; a refusal that comes after that
+    (one shape for the two outputs of an Unpack) gives them back their fields."""
+    g = m.IrGraph("g")
+    g.add_tensor("a", [2, 4], tensorType=APP_WRITE)
+    g.add_op(m.UnpackOp("u", attrs_of(axis=("Int32", 0))), ["a"], ["u0", "u1"])
+    g.get_tensor("u0").set_quantizable(True)
+    new = m.DequantizeOp("dq", m.IrAttributes())
+    refuses_unchanged(g, lambda: g.replace(g.get_op("u"), new), RuntimeError,
+                      "replace: Op dq inferred 1 output shapes but u has 2 outputs")
+    assert g.get_tensor("u0").is_quantizable()
