@@ -258,3 +258,12 @@ def test_replace_refused_after_the_new_op_linked_the_outputs_puts_them_back():
     refuses_unchanged(g, lambda: g.replace(g.get_op("u"), new), RuntimeError,
                       "replace: Op dq inferred 1 output shapes but u has 2 outputs")
     assert g.get_tensor("u0").is_quantizable()
+
+
+def test_squash_refuses_an_op_that_reads_its_own_output():
+    g = m.IrGraph("g")
+    g.add_tensor("loop", [1, 4], tensorType=APP_WRITE)
+    g.add_op(m.IrOp("self", "Cast"), ["loop"], ["loop"])  # a declared tensor taken over
+    assert_consistent(g)
+    refuses_unchanged(g, lambda: g.squash(g.get_op("self"), "loop", True, False), RuntimeError,
+                      "squash: Op self reads its own output loop")
