@@ -210,13 +210,15 @@ class IrGraph {
   void syncQuantInfo(const TensorPtr& first, const TensorPtr& second, bool bothWays);
 
   // ---- Ops -------------------------------------------------------------------------------------
-  // An op whose tensors are linked already. insertAtIndex -1 appends; 0 to the op count inserts
+  // An op whose tensors are linked already: each must be the graph's tensor of its name (its
+  // caller links them back to the op). insertAtIndex -1 appends; 0 to the op count inserts
   // before that position; other values: std::invalid_argument.
   void addOp(const OpPtr& op, int32_t insertAtIndex = -1, bool doValidation = false);
   // Links the named inputs, canonicalises the op, infers its output shapes and data types,
-  // creates or reuses the output tensors, optionally validates and inserts the op. Every check of
-  // the arguments (op name, input names, index, axis format count) comes before any change, and
-  // a failure in a later step undoes the graph links made so far.
+  // creates or reuses the output tensors (a declared tensor without producer; one that another
+  // op produces is refused, naming both), optionally validates and inserts the op. Every check of
+  // the arguments (op name, input names, index, axis format count, output producers, links the op
+  // came with) comes before any change, and a failure in a later step undoes what it changed.
   void addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
              const std::vector<std::string>& outputNames,
              const std::vector<AxisFormat>& outputAxisFormats = {}, int32_t insertAtIndex = -1,
@@ -242,13 +244,18 @@ class IrGraph {
   uint32_t getOpIndex(const OpPtr& op) const;
   void moveOptoIndex(const OpPtr& op, uint32_t index);
 
-  // ---- Editing
-  // ----------------------------------------------------------------------------------- The new op
-  // takes the old op's tensors, consumers, position and map entry, re-infers its output shapes and
-  // axis formats and validates itself; the old op's trace pairs go to the new op's record (created
-  // when it has none; a new op of the same name keeps the record). Refused before any change: an
-  // empty op ("replace: Invalid op"), an old op not in the graph, a new name held by another op of
-  // the graph, fewer inferred shapes than outputs.
+  // ---- Editing --------------------------------------------------------------------------------
+  // Every edit either completes or raises with the graph as it was: what can fail is checked
+  // before the first change, and the few steps that cannot be checked first are taken back.
+  //
+  // The new op takes the old op's tensors, consumers, position and map entry, re-infers its
+  // output shapes and axis formats and validates itself; the old op's trace pairs go to the new
+  // op's record (created when it has none; a new op of the same name keeps the record). Refused
+  // before any change: an empty op ("replace: Invalid op"), an old op not in the graph, a new name
+  // held by another op of the graph, a new op that produces or consumes tensors (it belongs to a
+  // graph). The new op's own operations (shape inference, fewer shapes than outputs, axis formats,
+  // validateOp) run before any link moves; when one refuses, the tensors get back their formats
+  // and shapes and the new op its links.
   void replace(const OpPtr& oldOp, const OpPtr& newOp);
   // The tensor drops the op as a consumer and the op every input slot holding the tensor.
   void removeOpAsConsumer(const OpPtr& op, const TensorPtr& tensor);
@@ -260,8 +267,9 @@ class IrGraph {
   // The single-input op reads the input tensor and writes a new tensor outputName, which the
   // chosen consumers (all for no names) read instead; the op goes right after the input's
   // producer, or before the first moved consumer, or last. Argument errors (empty op, unknown
-  // input, unknown or non-consuming consumer names, a taken output or op name) come before any
-  // change; a failure of the op's own inference or validation undoes the links.
+  // input, an op that has inputs or outputs already, unknown or non-consuming consumer names, a
+  // taken output or op name) come before any change; a failure of the op's own inference or
+  // validation undoes the links.
   void inject(const OpPtr& op, const std::string& inputName, const std::string& outputName,
               const std::set<std::string>& consumerNames = {},
               AxisFormat axisFormat = AxisFormat::NOT_YET_DEFINED, bool doValidation = false);
@@ -283,13 +291,15 @@ class IrGraph {
   void injectPermuteToChannelLast(const TensorPtr& tensor, const OpPtr& consumer);
   void injectPermuteToNcf(const TensorPtr& tensor, const OpPtr& consumer);
   // Removes a single-output op: into previous, the producer of the input takes over the output;
-  // into next, the consumers of the output read the input. Every check comes before the first
-  // change. The removed op's and tensors' trace pairs go to the op (and tensor) that takes their
-  // place.
+  // into next, the consumers of the output read the input. Every check (an op not in the graph
+  // included) comes before the first change. Into previous, inputs that fed only the op leave the
+  // graph, graph inputs and outputs excepted. The removed op's and tensors' trace pairs go to the
+  // op (and tensor) that takes their place.
   void squash(const OpPtr& op, const std::string& inputName, bool forceSquashIntoNext,
               bool isDataMovementOp);
-  // Removes the op and erases its outputs from the tensor map (they stay in the output list);
-  // without force an output that still has consumers refuses the prune before any change.
+  // Removes the op and erases its outputs from the tensor map and the graph input and output
+  // lists; an op not in the graph, and without force an output that still has consumers, refuse
+  // the prune before any change.
   void prune(const OpPtr& op, bool forceRemove);
   // New static dims for graph inputs (every name checked first); when one of them is consumed,
   // every op re-infers its output shapes in execution order.
@@ -298,15 +308,17 @@ class IrGraph {
   // ---- Graph input and output data types ------------------------------------------------------
   // Per graph input or output name, a data type text ("float32", "int8", "quint8", ...): a Cast
   // (integer and boolean types, and bfloat16 on the input side) or Convert op changes the
-  // boundary tensor's type, which keeps its name. std::invalid_argument for an unknown text,
-  // before any change.
+  // boundary tensor's type, which keeps its name. Refused before any change: an unknown text
+  // (std::invalid_argument), a tensor or op name the conversions would add that is taken, a
+  // graph input that an op produces.
   void modifyIoDatatype(const std::map<std::string, std::string>& ioDtypes);
 
   // ---- Printing and walking --------------------------------------------------------------------
   // A listing of the ops and their tensors on standard output.
   void print() const;
   // Prunes the ops that feed no graph output (or, without produced outputs, that no graph input
-  // reaches) and optionally the graph inputs nothing reads; reports on standard output.
+  // reaches) and optionally the graph inputs nothing reads or produces; reports on standard
+  // output. A call that would leave neither ops nor inputs is refused before it prunes.
   void removeDisconnectedNodes(bool removeUnusedInputs);
   // An APP_READ from hands its place in the output list to to, which becomes APP_READ.
   void transferGraphOutputTensor(const TensorPtr& from, const TensorPtr& to);
@@ -378,8 +390,11 @@ class IrGraph {
   const TraceRecordList& traceList(IrTraceTargetType kind) const;
   void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
   // Refuses the op when one of its first inputCount inputs or first outputCount outputs has a
-  // name the tensor map lacks (the inputs first, each list in order).
-  void requireLinkedTensors(const ops::IrOp& op, size_t inputCount, size_t outputCount) const;
+  // name the tensor map lacks (the inputs first, each list in order), then when one of them is
+  // not the map's tensor of its name and, with backLinked, when an input does not list the op as
+  // a consumer or an output does not name it as its producer (another producer is named).
+  void requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t outputCount,
+                            bool backLinked) const;
   void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
                     const std::vector<std::string>& outputNames,
                     const std::vector<IrTensorShape>* givenShapes,
@@ -389,6 +404,21 @@ class IrGraph {
   // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
   // graph, the index is valid).
   void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
+  // One graph input or output that modifyIoDatatype converts: the tensor, the type it gets, the
+  // kind of op (Cast or Convert), the op's name and the name the old tensor takes.
+  struct IoChange {
+    std::string name;
+    TensorPtr tensor;
+    Zil_DataType_t wanted;
+    bool cast;
+    std::string opName;
+    std::string sideName;
+  };
+  // The changes of the inputs, then of the outputs, each in list order; refuses a taken name or
+  // a produced graph input before anything changes.
+  void planIoChanges(const std::map<std::string, Zil_DataType_t>& requested,
+                     std::vector<IoChange>& inputChanges,
+                     std::vector<IoChange>& outputChanges) const;
   // inject and injectAtIndex (index given). input: the tensor of inputName when the caller found
   // it already; keep: consumers that stay on the input even when no names are given.
   void injectOp(const char* method, const OpPtr& op, const std::string& inputName, TensorPtr input,
@@ -402,6 +432,12 @@ class IrGraph {
   // Erases the map entry of the name when it holds this very tensor / op.
   void eraseTensorEntry(const TensorPtr& tensor);
   void eraseOpEntry(const OpPtr& op);
+  // eraseTensorEntry, and the tensor leaves the graph input and output lists as well.
+  void dropTensor(const TensorPtr& tensor);
+  // Refuses an op that is not in the execution order: "<method>: Op <name> is not in the graph".
+  void requireOpInGraph(const char* method, const OpPtr& op) const;
+  // Refuses an op that is an output's producer or an input's consumer: it belongs to a graph.
+  static void requireUnlinkedOp(const char* method, const OpPtr& op);
 
   // Drop the translator's records of an op, or of a tensor together with the cached op configs
   // that copied its record.

@@ -35,6 +35,34 @@ void IrGraph::eraseTensorEntry(const TensorPtr& tensor) {
 
 void IrGraph::eraseOpEntry(const OpPtr& op) { opMap_.eraseIfHolds(op->getName(), op); }
 
+void IrGraph::dropTensor(const TensorPtr& tensor) {
+  if (!tensorMap_.eraseIfHolds(tensor->name(), tensor)) return;
+  forgetTranslatedTensor(tensor->name());
+  // Costs nothing for a tensor that is neither a graph input nor a graph output.
+  inputTensors_.removeAll(tensor.get());
+  outputTensors_.removeAll(tensor.get());
+}
+
+void IrGraph::requireOpInGraph(const char* method, const OpPtr& op) const {
+  if (!ops_.contains(op.get())) throwError(method, "Op ", op->getName(), " is not in the graph");
+}
+
+void IrGraph::requireUnlinkedOp(const char* method, const OpPtr& op) {
+  // An op of a graph is its outputs' producer and its inputs' consumer.
+  for (const auto& tensor : op->getOutputs()) {
+    if (tensor->getProducer() == op) {
+      throwError(method, "Op ", op->getName(), " already belongs to a graph: it produces tensor ",
+                 tensor->name());
+    }
+  }
+  for (const auto& tensor : op->getInputs()) {
+    if (tensor->getConsumers().contains(op)) {
+      throwError(method, "Op ", op->getName(), " already belongs to a graph: it consumes tensor ",
+                 tensor->name());
+    }
+  }
+}
+
 // ---- Replacing and moving consumers -------------------------------------------------------------
 
 void IrGraph::replace(const OpPtr& oldOp, const OpPtr& newOp) {
@@ -42,10 +70,12 @@ void IrGraph::replace(const OpPtr& oldOp, const OpPtr& newOp) {
   if (!oldOp || !newOp) throwError(kMethod, "Invalid op");
   const std::string oldName = oldOp->getName();
   const std::string newName = newOp->getName();
-  if (!ops_.contains(oldOp.get())) throwError(kMethod, "Op ", oldName, " is not in the graph");
+  requireOpInGraph(kMethod, oldOp);
   if (const OpPtr holder = findOp(newName); holder && holder != oldOp) {
     throwError(kMethod, "Op ", newName, " already exists in graph");
   }
+  // An op that still serves a graph (this one included) would end up in two places.
+  requireUnlinkedOp(kMethod, newOp);
 
   const ops::IrOp::TensorList previousInputs = newOp->getInputs();
   const ops::IrOp::TensorList previousOutputs = newOp->getOutputs();
@@ -58,37 +88,51 @@ void IrGraph::replace(const OpPtr& oldOp, const OpPtr& newOp) {
   }
   const ops::IrOp::TensorList inputs = oldOp->getInputs();
   const ops::IrOp::TensorList outputs = oldOp->getOutputs();
-  newOp->setInputTensors(inputs);
-  newOp->setOutputTensors(outputs);
-  // The new op's shapes are checked before the graph changes: a short answer leaves both ops and
-  // every tensor as they were.
-  std::vector<IrTensorShape> shapes;
+  const std::set<TensorPtr> inputSet = oldOp->getInputTensorSet();
+
+  // The new op's own operations run before any link moves: they may change the axis formats of
+  // the inputs and the shapes, formats (and, linking an output, other fields) of the outputs,
+  // which are put back when one of them refuses.
+  std::vector<std::pair<TensorPtr, AxisFormat>> inputFormats;
+  inputFormats.reserve(inputSet.size());
+  for (const auto& tensor : inputSet) inputFormats.emplace_back(tensor, tensor->axisFormat());
+  std::vector<IrTensor> outputStates;
+  outputStates.reserve(outputs.size());
+  for (const auto& tensor : outputs) outputStates.push_back(*tensor);
   try {
-    shapes = newOp->inferOutputTensorShapes(axisOrder_, static_cast<uint32_t>(outputs.size()));
+    newOp->setInputTensors(inputs);
+    newOp->setOutputTensors(outputs);
+    const std::vector<IrTensorShape> shapes =
+        newOp->inferOutputTensorShapes(axisOrder_, static_cast<uint32_t>(outputs.size()));
     if (shapes.size() < outputs.size()) {
       throwError(kMethod, "Op ", newName, " inferred ", shapes.size(), " output shapes but ",
                  oldName, " has ", outputs.size(), " outputs");
     }
+    newOp->overrideDataAxisFormats(axisOrder_);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      forgetTranslatedTensor(outputs[i]->name());
+      outputs[i]->setShape(shapes[i]);
+    }
+    newOp->populateOutputAxisFormats(axisOrder_, inputEncodingsMap_, false);
+    newOp->validateOp();
   } catch (...) {
+    for (const auto& [tensor, format] : inputFormats) tensor->setAxisFormat(format);
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      forgetTranslatedTensor(outputs[i]->name());
+      static_cast<IrTensor&>(*outputs[i]) = outputStates[i];
+    }
     newOp->setInputTensors(previousInputs);
     newOp->setOutputTensors(previousOutputs);
     throw;
   }
-  for (const auto& tensor : oldOp->getInputTensorSet()) {
+
+  for (const auto& tensor : inputSet) {
     removeOpAsConsumer(oldOp, tensor);
     tensor->addConsumer(newOp);
   }
+  for (const auto& tensor : outputs) tensor->setProducer(newOp);
   forgetTranslatedOp(oldName);
   forgetTranslatedOp(newName);
-  newOp->overrideDataAxisFormats(axisOrder_);
-  for (size_t i = 0; i < outputs.size(); ++i) {
-    forgetTranslatedTensor(outputs[i]->name());
-    outputs[i]->setProducer(newOp);
-    outputs[i]->setShape(shapes[i]);
-  }
-  newOp->populateOutputAxisFormats(axisOrder_, inputEncodingsMap_, false);
-  newOp->validateOp();
-
   if (oldName != newName) {
     const IrTracePairs pairs = getTracePairs(OP, oldName);
     removeTraceRecord(OP, oldName);
@@ -170,10 +214,26 @@ void IrGraph::injectOp(const char* method, const OpPtr& op, const std::string& i
                                       inputName, " which is not in the graph");
   }
   // The failures that would otherwise come half-way, after links were made.
+  if (!op->getStoredInputAxisFormats().empty() || !op->getOutputs().empty()) {
+    // Its links lead to another graph or to an earlier place in this one.
+    throwError(method, "Op ", op->getName(), " already has inputs or outputs");
+  }
   std::set<OpPtr> moved = getConsumers(input, consumerNames);
   for (const auto& kept : keep) moved.erase(kept);
   if (findTensor(outputName)) throwError("addTensor", "Tensor ", outputName, " already exists!");
   if (findOp(op->getName())) throwError("addOp", "Op ", op->getName(), " already exists in graph");
+  size_t position = ops_.size();
+  if (index) {
+    position = static_cast<size_t>(std::min<uint64_t>(*index, ops_.size()));
+  } else if (const OpPtr& producer = input->getProducer()) {
+    const size_t producerPosition = ops_.indexOf(producer.get());
+    if (producerPosition < ops_.size()) position = producerPosition + 1;
+  } else {
+    for (const auto& consumer : moved) position = std::min(position, ops_.indexOf(consumer.get()));
+  }
+  if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throwError(method, "Op position ", position, " is out of range");
+  }
 
   op->addInputTensor(input, -1);
   const auto dropInput = [&] {
@@ -197,19 +257,6 @@ void IrGraph::injectOp(const char* method, const OpPtr& op, const std::string& i
   output->setProducer(op);
   transferConsumers(input, output, moved);
   input->addConsumer(op);
-
-  size_t position = ops_.size();
-  if (index) {
-    position = static_cast<size_t>(std::min<uint64_t>(*index, ops_.size()));
-  } else if (const OpPtr& producer = input->getProducer()) {
-    const size_t producerPosition = ops_.indexOf(producer.get());
-    if (producerPosition < ops_.size()) position = producerPosition + 1;
-  } else {
-    for (const auto& consumer : moved) position = std::min(position, ops_.indexOf(consumer.get()));
-  }
-  if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throwError(method, "Op position ", position, " is out of range");
-  }
   try {
     insertCheckedOp(op, static_cast<int32_t>(position), doValidation);
   } catch (...) {

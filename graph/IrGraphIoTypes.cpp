@@ -66,40 +66,28 @@ std::map<std::string, Zil_DataType_t> requestedTypes(
 
 void IrGraph::modifyIoDatatype(const std::map<std::string, std::string>& ioDtypes) {
   const std::map<std::string, Zil_DataType_t> requested = requestedTypes(ioDtypes);
-  std::vector<std::string> inputNames;
-  std::vector<std::string> outputNames;
-  for (const auto& tensor : inputTensors_.tensors()) inputNames.push_back(tensor->name());
-  for (const auto& tensor : outputTensors_.tensors()) outputNames.push_back(tensor->name());
+  std::vector<IoChange> inputChanges;
+  std::vector<IoChange> outputChanges;
+  planIoChanges(requested, inputChanges, outputChanges);
 
-  for (const auto& name : inputNames) {
-    const auto wanted = requested.find(name);
-    const TensorPtr tensor = findTensor(name);
-    if (wanted == requested.end() || !tensor || tensor->dataType() == wanted->second) continue;
-    const Zil_DataType_t current = tensor->dataType();
-    const bool cast = castable(current, true) && castable(wanted->second, true);
-    const std::string opName = std::string(dataTypeToEnumName(wanted->second)) +
-                               (cast ? "_casted_" : "_converted_") + name + "_" +
-                               dataTypeToEnumName(current);
-    const std::string sideName = name + (cast ? "_casted" : "_converted");
+  for (const IoChange& change : inputChanges) {
+    const std::string& name = change.name;
+    const TensorPtr& tensor = change.tensor;
     const auto boundary = std::make_shared<IrTensor>(
-        sideName, tensor->shape(), wanted->second, tensor->axisFormat(), tensor->srcAxisFormat(),
-        tensor->getTensorType(), std::vector<uint32_t>{});
-    const auto& listed = inputTensors_.tensors();
-    const auto entry = std::find_if(listed.begin(), listed.end(),
-                                    [&name](const TensorPtr& t) { return t && t->name() == name; });
-    if (entry == listed.end()) throwError(kMethod, "Tensor ", name, " is not an input tensor!");
-    inputTensors_.removeAll(entry->get());
+        change.sideName, tensor->shape(), change.wanted, tensor->axisFormat(),
+        tensor->srcAxisFormat(), tensor->getTensorType(), std::vector<uint32_t>{});
+    inputTensors_.removeAll(tensor.get());
     addTensor(boundary);
-    addTracePairs(TENSOR, sideName, getTracePairs(TENSOR, name));
+    addTracePairs(TENSOR, change.sideName, getTracePairs(TENSOR, name));
     tensor->setTensorType(IR_TENSOR_TYPE_NATIVE);
     const auto attrs = std::make_shared<IrAttributes>();
     OpPtr op;
-    if (cast) {
-      op = std::make_shared<ops::CastOp>(opName, attrs);
+    if (change.cast) {
+      op = std::make_shared<ops::CastOp>(change.opName, attrs);
     } else {
-      op = std::make_shared<ops::ConvertOp>(opName, attrs);
+      op = std::make_shared<ops::ConvertOp>(change.opName, attrs);
     }
-    addTracePairs(OP, opName, getTracePairs(TENSOR, name));
+    addTracePairs(OP, change.opName, getTracePairs(TENSOR, name));
     op->addInputTensor(boundary, -1);
     op->addOutputTensor(tensor, -1);
     tensor->setProducer(op);
@@ -109,41 +97,82 @@ void IrGraph::modifyIoDatatype(const std::map<std::string, std::string>& ioDtype
       position = std::min(position, ops_.indexOf(consumer.get()));
     }
     addOp(op, position == ops_.size() ? -1 : static_cast<int32_t>(position), false);
-    swapTensorNames(sideName, name);
+    swapTensorNames(change.sideName, name);
   }
 
-  for (const auto& name : outputNames) {
-    const auto wanted = requested.find(name);
-    const TensorPtr tensor = findTensor(name);
-    if (wanted == requested.end() || !tensor || tensor->dataType() == wanted->second) continue;
-    const Zil_DataType_t current = tensor->dataType();
-    const bool cast = castable(current, false) && castable(wanted->second, false);
-    const std::string opName = std::string(dataTypeToEnumName(current)) +
-                               (cast ? "_casted_" : "_converted_") + name + "_" +
-                               dataTypeToEnumName(wanted->second);
-    const std::string sideName = name + (cast ? "_casted" : "_converted");
+  for (const IoChange& change : outputChanges) {
+    const std::string& name = change.name;
+    const TensorPtr& tensor = change.tensor;
     const auto boundary = std::make_shared<IrTensor>(
-        sideName, tensor->shape(), wanted->second, tensor->axisFormat(),
+        change.sideName, tensor->shape(), change.wanted, tensor->axisFormat(),
         AxisFormat::NOT_YET_DEFINED, tensor->getTensorType(), std::vector<uint32_t>{});
-    const auto& listed = outputTensors_.tensors();
-    const auto entry = std::find_if(listed.begin(), listed.end(),
-                                    [&name](const TensorPtr& t) { return t && t->name() == name; });
-    if (entry == listed.end()) {
-      throwError(kMethod, "Tensor ", name,
-                 " provided with --preserve_io or --custom_io is not an output tensor!");
-    }
-    outputTensors_.removeAll(entry->get());
+    outputTensors_.removeAll(tensor.get());
     tensor->setTensorType(IR_TENSOR_TYPE_NATIVE);
     boundary->setTensorType(IR_TENSOR_TYPE_APP_READ);
     addTensor(boundary);
-    addTracePairs(TENSOR, sideName, getTracePairs(TENSOR, name));
+    addTracePairs(TENSOR, change.sideName, getTracePairs(TENSOR, name));
     const auto attrs = std::make_shared<IrAttributes>();
-    if (!cast) ops::ConvertOp::checkAttributes(*attrs);
-    addOp(opName, cast ? ops::CastOp::kType : ops::ConvertOp::kType, attrs, {name}, {sideName},
-          false, "");
-    addTracePairs(OP, opName, getTracePairs(TENSOR, name));
-    swapTensorNames(sideName, name);
+    if (!change.cast) ops::ConvertOp::checkAttributes(*attrs);
+    addOp(change.opName, change.cast ? ops::CastOp::kType : ops::ConvertOp::kType, attrs, {name},
+          {change.sideName}, false, "");
+    addTracePairs(OP, change.opName, getTracePairs(TENSOR, name));
+    swapTensorNames(change.sideName, name);
   }
+}
+
+void IrGraph::planIoChanges(const std::map<std::string, Zil_DataType_t>& requested,
+                            std::vector<IoChange>& inputChanges,
+                            std::vector<IoChange>& outputChanges) const {
+  // Every name the changes add, checked against the graph and each other before the first one
+  // is made, so that a refused call leaves every input and output as it was.
+  std::set<std::string> newTensorNames;
+  std::set<std::string> newOpNames;
+  std::set<std::string> converted;
+  const auto plan = [&](const GraphTensorList& list, bool inputSide,
+                        std::vector<IoChange>& changes) {
+    std::vector<std::string> names;
+    names.reserve(list.size());
+    for (const auto& tensor : list.tensors()) {
+      if (tensor) names.push_back(tensor->name());
+    }
+    for (const auto& name : names) {
+      const auto wanted = requested.find(name);
+      if (wanted == requested.end()) continue;
+      const TensorPtr tensor = findTensor(name);
+      // A name converted already (listed twice, or both an input and an output) names a tensor
+      // of the requested type by then.
+      if (!tensor || tensor->dataType() == wanted->second || converted.contains(name)) continue;
+      if (!list.contains(tensor.get())) {
+        if (inputSide) throwError(kMethod, "Tensor ", name, " is not an input tensor!");
+        throwError(kMethod, "Tensor ", name,
+                   " provided with --preserve_io or --custom_io is not an output tensor!");
+      }
+      if (inputSide && tensor->getProducer()) {
+        // The conversion op would be a second producer.
+        throwError(kMethod, "Graph input ", name, " is produced by Op ",
+                   tensor->getProducer()->getName(), " and cannot be converted");
+      }
+      IoChange change{name, tensor, wanted->second, false, "", ""};
+      const Zil_DataType_t current = tensor->dataType();
+      change.cast = castable(current, inputSide) && castable(change.wanted, inputSide);
+      const std::string infix = change.cast ? "_casted_" : "_converted_";
+      change.opName = inputSide ? std::string(dataTypeToEnumName(change.wanted)) + infix + name +
+                                      "_" + dataTypeToEnumName(current)
+                                : std::string(dataTypeToEnumName(current)) + infix + name + "_" +
+                                      dataTypeToEnumName(change.wanted);
+      change.sideName = name + (change.cast ? "_casted" : "_converted");
+      if (findTensor(change.sideName) || !newTensorNames.insert(change.sideName).second) {
+        throwError("addTensor", "Tensor ", change.sideName, " already exists!");
+      }
+      if (findOp(change.opName) || !newOpNames.insert(change.opName).second) {
+        throwError("addOp", "Op ", change.opName, " already exists in graph");
+      }
+      converted.insert(name);
+      changes.push_back(std::move(change));
+    }
+  };
+  plan(inputTensors_, true, inputChanges);
+  plan(outputTensors_, false, outputChanges);
 }
 
 }  // namespace modeltools

@@ -22,6 +22,16 @@ constexpr const char* kAddOp = "addOp";
              opName);
 }
 
+// A tensor has one producer: an op may not take over a tensor that another op produces.
+void requireNoOtherProducer(const IrTensor& tensor, const IrGraph::OpPtr& op,
+                            const std::string& opName) {
+  const IrGraph::OpPtr& producer = tensor.getProducer();
+  if (producer && producer != op) {
+    throwError(kAddOp, "Tensor ", tensor.name(), " is already produced by Op ", producer->getName(),
+               "; Op ", opName, " cannot produce it too");
+  }
+}
+
 // Refuses a static output shape whose number of elements does not fit in 32 bits (a shape with
 // a zero extent has none); no tensor of such a shape could be sized.
 void checkOutputElementCount(const IrTensorShape& shape, const std::string& tensorName,
@@ -49,8 +59,8 @@ void checkOutputElementCount(const IrTensorShape& shape, const std::string& tens
 struct TensorLinkUndo {
   struct Output {
     IrGraph::TensorPtr tensor;
-    IrGraph::OpPtr previousProducer;
-    bool created = false;
+    // A tensor taken over: its fields before the op linked it (which may change them).
+    std::unique_ptr<IrTensor> before;
   };
   explicit TensorLinkUndo(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
       : newConsumerOf(memory), outputs(memory) {}
@@ -65,20 +75,18 @@ struct TensorLinkUndo {
     if (tensor->getConsumers().size() != consumersBefore) newConsumerOf.push_back(tensor);
   }
   void linkOutput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op, bool created) {
-    outputs.push_back({tensor, tensor->getProducer(), created});
+    outputs.push_back({tensor, created ? nullptr : std::make_unique<IrTensor>(*tensor)});
     tensor->setProducer(op);
   }
-  // Restores producers (last link first) and consumer sets; created tensors are returned so
-  // that the caller can drop them from its map.
+  // Restores the tensors taken over (last link first) and the consumer sets; created tensors are
+  // returned so that the caller can drop them from its map.
   std::vector<IrGraph::TensorPtr> undo(const IrGraph::OpPtr& op) {
     std::vector<IrGraph::TensorPtr> created;
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
-      if (it->created) {
-        created.push_back(it->tensor);
-      } else if (it->previousProducer) {
-        it->tensor->setProducer(it->previousProducer);
+      if (it->before) {
+        static_cast<IrTensor&>(*it->tensor) = *it->before;
       } else {
-        it->tensor->resetProducer();
+        created.push_back(it->tensor);
       }
     }
     for (const auto& tensor : newConsumerOf) tensor->removeConsumer(op);
@@ -111,22 +119,52 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
-void IrGraph::requireLinkedTensors(const ops::IrOp& op, size_t inputCount,
-                                   size_t outputCount) const {
-  const auto check = [&](const ops::IrOp::TensorList& tensors, size_t count, const char* role) {
-    for (size_t i = 0; i < tensors.size() && i < count; ++i) {
-      const std::string& name = tensors[i]->name();
-      if (!findTensor(name)) throwMissingTensor(name, role, op.getName());
+void IrGraph::requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t outputCount,
+                                   bool backLinked) const {
+  const std::string& opName = op->getName();
+  const ops::IrOp::TensorList inputs = op->getInputs();
+  const ops::IrOp::TensorList outputs = op->getOutputs();
+  inputCount = std::min(inputCount, inputs.size());
+  outputCount = std::min(outputCount, outputs.size());
+  const auto requireNamed = [&](const ops::IrOp::TensorList& tensors, size_t count,
+                                const char* role) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!findTensor(tensors[i]->name())) throwMissingTensor(tensors[i]->name(), role, opName);
     }
   };
-  check(op.getInputs(), inputCount, "input");
-  check(op.getOutputs(), outputCount, "output");
+  requireNamed(inputs, inputCount, "input");
+  requireNamed(outputs, outputCount, "output");
+  // The tensors must be the graph's own (not namesakes of another graph), linked back to the op.
+  const auto requireOwn = [&](const TensorPtr& tensor, const char* role) {
+    if (findTensor(tensor->name()) != tensor) {
+      throwError(kAddOp, "Tensor ", tensor->name(), " referred to as ", role, " for Op ", opName,
+                 " is not the graph's tensor of that name");
+    }
+  };
+  for (size_t i = 0; i < inputCount; ++i) {
+    requireOwn(inputs[i], "input");
+    if (backLinked && !inputs[i]->getConsumers().contains(op)) {
+      throwError(kAddOp, "Tensor ", inputs[i]->name(), " referred to as input for Op ", opName,
+                 " does not list the op as a consumer");
+    }
+  }
+  for (size_t i = 0; i < outputCount; ++i) {
+    requireOwn(outputs[i], "output");
+    if (!backLinked) continue;
+    requireNoOtherProducer(*outputs[i], op, opName);
+    if (outputs[i]->getProducer() != op) {
+      throwError(kAddOp, "Tensor ", outputs[i]->name(), " referred to as output for Op ", opName,
+                 " does not name the op as its producer");
+    }
+  }
 }
 
 void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (!op) throwError(kAddOp, "Invalid op");
   if (findOp(op->getName())) throwError(kAddOp, "Op ", op->getName(), " already exists in graph");
-  requireLinkedTensors(*op, SIZE_MAX, SIZE_MAX);
+  // The caller links the tensors back to the op, before or (as the dictionary-driven builder
+  // does) right after this call.
+  requireLinkedTensors(op, SIZE_MAX, SIZE_MAX, false);
   checkInsertionIndex(insertAtIndex, *op);
   insertCheckedOp(op, insertAtIndex, doValidation);
 }
@@ -194,9 +232,19 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
                                       " output axis formats but ", outputNames.size(),
                                       " output names");
   }
-
+  for (const auto& outputName : outputNames) {
+    // A declared tensor without a producer is taken over; one that an op produces is not.
+    if (const TensorPtr tensor = findTensor(outputName))
+      requireNoOtherProducer(*tensor, op, opName);
+  }
+  // Links the op came with are checked as addOp checks them: they must be this graph's, linked
+  // back. Nothing is locked or looked up again for an op that came without links.
   const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
   const size_t outputCountBefore = op->getOutputs().size();
+  if (inputCountBefore != 0 || outputCountBefore != 0) {
+    requireLinkedTensors(op, inputCountBefore, outputCountBefore, true);
+  }
+
   TensorLinkUndo links(&memory);
   links.newConsumerOf.reserve(inputs.size());
   links.outputs.reserve(outputNames.size());
@@ -235,12 +283,7 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       ++outputsLinked;
     }
     if (doValidation) validateZilOpConfig(op, true, "");
-    // The name and the index were checked above, and the links this call made lead to tensors of
-    // the map; links the op had before are checked as addOp checks them. Nothing is locked or
-    // looked up again for an op that came without links.
-    if (inputCountBefore != 0 || outputCountBefore != 0) {
-      requireLinkedTensors(*op, inputCountBefore, outputCountBefore);
-    }
+    // The name, the index and every link were checked above.
     insertCheckedOp(op, insertAtIndex, false);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
@@ -277,6 +320,7 @@ void IrGraph::addOp(const std::string& opName, const std::string& opType,
   }
   // Checked before the producers of the outputs are replaced.
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, nullptr, opName);
   const auto op = std::make_shared<ops::IrOp>(opName, opType, attributes, inputs, outputs);
   TensorLinkUndo links;
   for (const auto& tensor : inputs) links.linkInput(tensor, op);

@@ -24,7 +24,13 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
   if (std::find(inputs.begin(), inputs.end(), in) == inputs.end()) {
     throwError(kMethod, "Tensor ", inputName, " is not an input to op ", opName);
   }
+  // Its links could still name tensors of the graph (a replaced or pruned op's handle).
+  requireOpInGraph(kMethod, op);
   const TensorPtr out = outputs.front();
+  if (std::find(inputs.begin(), inputs.end(), out) != inputs.end()) {
+    // Neither neighbour could take its place.
+    throwError(kMethod, "Op ", opName, " reads its own output ", out->name());
+  }
   const OpPtr prev = in->getProducer();
   const IrTensor::ConsumerSet outConsumers = out->getConsumers();
   IrTracePairs running = getTracePairs(OP, opName);
@@ -57,17 +63,21 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
     out->setProducer(prev);
     removeOpAsConsumer(op, in);
     in->resetProducer();
-    eraseTensorEntry(in);
+    dropTensor(in);
     syncQuantInfo(out, in, isDataMovementOp);
     handTensorTrace(in->name(), out->name());
     for (const auto& tensor : op->getInputTensorSet()) {
       removeOpAsConsumer(op, tensor);
-      if (!tensor->getConsumers().empty()) continue;
+      // A graph input or output stays, without this reader.
+      if (!tensor->getConsumers().empty() || inputTensors_.contains(tensor.get()) ||
+          outputTensors_.contains(tensor.get())) {
+        continue;
+      }
       running = unionTracePairs(running, getTracePairs(TENSOR, tensor->name()));
       removeTraceRecord(TENSOR, tensor->name());
       const OpPtr producer = tensor->getProducer();
       tensor->resetProducer();
-      eraseTensorEntry(tensor);
+      dropTensor(tensor);
       if (producer) {
         forgetTranslatedOp(producer->getName());
         producer->removeOutputTensor(tensor);
@@ -88,7 +98,7 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
     running = unionTracePairs(running, getTracePairs(TENSOR, out->name()));
     handTensorTrace(out->name(), in->name());
     out->resetProducer();
-    eraseTensorEntry(out);
+    dropTensor(out);
     for (const auto& consumer : outConsumers) {
       running = unionTracePairs(running, getTracePairs(OP, consumer->getName()));
       putTracePairs(OP, consumer->getName(), running);
@@ -102,6 +112,8 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
 void IrGraph::prune(const OpPtr& op, bool forceRemove) {
   constexpr const char* kMethod = "prune";
   if (!op) throwError(kMethod, "Invalid op");
+  // A handle of an op that left the graph may still name tensors of it.
+  requireOpInGraph(kMethod, op);
   const ops::IrOp::TensorList outputs = op->getOutputs();
   if (!forceRemove) {
     for (const auto& tensor : outputs) {
@@ -116,7 +128,9 @@ void IrGraph::prune(const OpPtr& op, bool forceRemove) {
       forgetTranslatedOp(consumer->getName());
       removeOpAsConsumer(consumer, tensor);
     }
-    eraseTensorEntry(tensor);
+    // The tensor keeps the op as its producer and leaves the graph, its input and output lists
+    // included.
+    dropTensor(tensor);
   }
   for (const auto& tensor : op->getInputTensorSet()) removeOpAsConsumer(op, tensor);
   ops_.eraseAll(op.get());

@@ -81,8 +81,29 @@ void IrGraph::removeDisconnectedNodes(bool removeUnusedInputs) {
   }
   // Then prune what was not marked, in address order.
   std::set<OpPtr> disconnected;
+  bool anyKept = false;
   for (const auto& op : ops_.ops()) {
-    if (!visited.contains(op.get())) disconnected.insert(op);
+    if (visited.contains(op.get())) {
+      anyKept = true;
+    } else {
+      disconnected.insert(op);
+    }
+  }
+  // A call that would leave nothing is refused before it prunes. When every op goes, the inputs
+  // that pruned ops produce go with them, and unused inputs go on request.
+  if (!anyKept) {
+    const auto stays = [&](const TensorPtr& tensor) {
+      if (const OpPtr& producer = tensor->getProducer()) return !disconnected.contains(producer);
+      if (!removeUnusedInputs) return true;
+      return std::any_of(tensor->getConsumers().begin(), tensor->getConsumers().end(),
+                         [&](const OpPtr& op) { return !disconnected.contains(op); });
+    };
+    const auto& inputs = inputTensors_.tensors();
+    if (std::none_of(inputs.begin(), inputs.end(),
+                     [&](const TensorPtr& tensor) { return tensor && stays(tensor); })) {
+      throw std::runtime_error(std::string(kPrefix) +
+                               "After pruning disconnected nodes, this model is empty.");
+    }
   }
   if (!disconnected.empty()) {
     std::vector<std::string> names;
@@ -104,7 +125,8 @@ void IrGraph::removeDisconnectedNodes(bool removeUnusedInputs) {
     GraphTensorList kept;
     std::vector<std::string> removed;
     for (const auto& tensor : inputTensors_.tensors()) {
-      if (tensor && tensor->getConsumers().empty()) {
+      // A tensor that an op produces is no unused input.
+      if (tensor && tensor->getConsumers().empty() && !tensor->getProducer()) {
         removed.push_back(tensor->name());
         eraseTensorEntry(tensor);
       } else {
@@ -116,10 +138,6 @@ void IrGraph::removeDisconnectedNodes(bool removeUnusedInputs) {
       std::cout << kPrefix << "Removed unused input tensors: " << joinNames(removed) << std::endl
                 << std::endl;
     }
-  }
-  if (ops_.empty() && inputTensors_.size() == 0) {
-    throw std::runtime_error(std::string(kPrefix) +
-                             "After pruning disconnected nodes, this model is empty.");
   }
 }
 

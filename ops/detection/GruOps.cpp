@@ -36,7 +36,7 @@ void GruOp::checkAttributes(IrAttributes& attrs) {
 }
 
 std::vector<uint32_t> GruOp::sequenceInput(const char* method) const {
-  auto input = entryAt(getInputShapes(), 0);
+  auto input = requireInputShapes(*this, 1, method)[0];
   if (input.size() != 3) {
     throwError<std::runtime_error>(method, className(), " ", getName(),
                                    " error: Expected Input rank to be 3, got ", input.size());

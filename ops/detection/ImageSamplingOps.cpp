@@ -30,7 +30,7 @@ const OpRegistration imageProjectionTransformRegistration(ImageProjectionTransfo
 // any other mode costs nothing.
 uint64_t samplingMacs(const IrOp& op, const char* modeKey) {
   if (op.getAttrs()->getAttr<uint32_t>(modeKey) != 0) return 0;
-  const auto output = entryAt(op.getOutputShapes(), 0);
+  const auto output = requireOutputs(op, 1, "macs")[0]->dims();
   return IrOp::productOfLastDims(output, static_cast<int32_t>(output.size()) - 1);
 }
 
@@ -76,10 +76,10 @@ uint64_t CropAndResizeOp::macs(const AxisOrderPtr&) {
 std::vector<std::vector<uint32_t>> CropAndResizeOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                                       uint32_t) {
   const char* method = "inferOutputShapes";
-  const auto shapes = getInputShapes();
-  const auto image = axisOrder->extractSpatialDims(entryAt(shapes, 0));
+  const auto shapes = requireInputShapes(*this, 2, method);
+  const auto image = axisOrder->extractSpatialDims(shapes[0]);
   const uint32_t channels = image.back();
-  const uint32_t boxes = entryAt(entryAt(shapes, 1), 0);
+  const uint32_t boxes = entryAt(shapes[1], 0);
   const auto resizeDims = attrWordTensor(*getAttrs(), kResizeDims, method);
   const uint32_t length = entryAt(resizeDims->dims(), 0);
   if (length != 2) {
@@ -105,10 +105,10 @@ uint64_t GridSampleOp::macs(const AxisOrderPtr&) { return samplingMacs(*this, kM
 
 std::vector<std::vector<uint32_t>> GridSampleOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                                    uint32_t) {
-  const auto shapes = getInputShapes();
-  const auto& input = entryAt(shapes, 0);
+  const auto shapes = requireInputShapes(*this, 2, "inferOutputShapes");
+  const auto& input = shapes[0];
   const auto image = axisOrder->extractSpatialDims(input);
-  const auto& grid = entryAt(shapes, 1);
+  const auto& grid = shapes[1];
   const uint32_t batch = entryAt(image, 0);
   if (image.size() != grid.size()) {
     throwError<std::runtime_error>("inferOutputShapes", "GridSampleOp ", getName(), ", input rank ",
@@ -136,7 +136,7 @@ void ImageProjectionTransformOp::checkAttributes(IrAttributes& attrs) {
 
 std::vector<std::vector<uint32_t>> ImageProjectionTransformOp::inferOutputShapes(
     const AxisOrderPtr&, uint32_t) {
-  return {entryAt(getInputShapes(), 0)};
+  return {requireInputShapes(*this, 1, "inferOutputShapes")[0]};
 }
 
 std::vector<Zil_DataType_t> ImageProjectionTransformOp::outputDataTypes(const InputTypes&,

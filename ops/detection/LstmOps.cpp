@@ -54,47 +54,48 @@ void LstmOp::throwRankError(const char* method, std::size_t rank) const {
                                  rank);
 }
 
-uint64_t LstmOp::sequenceMacs(const AxisOrderPtr& axisOrder) const {
-  const auto series = axisOrder->extractTimeSeriesDims(entryAt(getInputShapes(), 0));
-  const uint32_t output = entryAt(entryAt(getOutputShapes(), 0), 2);
+uint64_t LstmOp::sequenceMacs(const AxisOrderPtr& axisOrder, const char* method) const {
+  const auto series = axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
+  const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
   return sequenceMacsOf(entryAt(series, 1), entryAt(series, 2), output);
 }
 
-uint64_t LstmOp::sequenceParamsCount(const AxisOrderPtr& axisOrder) const {
-  const auto series = axisOrder->extractTimeSeriesDims(entryAt(getInputShapes(), 0));
+uint64_t LstmOp::sequenceParamsCount(const AxisOrderPtr& axisOrder, const char* method) const {
+  const auto series = axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
   const uint32_t feature = entryAt(series, 2);
   const uint32_t hiddenSize = getAttrs()->getAttr<uint32_t>(kHiddenSize);
-  const uint32_t output = entryAt(entryAt(getOutputShapes(), 0), 2);
+  const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
   return static_cast<uint32_t>(4u * hiddenSize * (feature + output + 1u));
 }
 
 uint64_t LstmOp::macs(const AxisOrderPtr& axisOrder) {
-  const auto input = entryAt(getInputShapes(), 0);
+  const auto input = requireInputShapes(*this, 1, "macs")[0];
   const uint64_t inputSize = entryAt(input, 1);
-  const uint64_t output = entryAt(entryAt(getOutputShapes(), 0), 1);
+  const uint64_t output = entryAt(requireOutputs(*this, 1, "macs")[0]->dims(), 1);
   if (input.size() == 2) return output * (4 * (inputSize + output) + 3);
-  if (input.size() == 3) return sequenceMacs(axisOrder);
+  if (input.size() == 3) return sequenceMacs(axisOrder, "macs");
   throwRankError("macs", input.size());
 }
 
 uint64_t LstmOp::paramsCount(const AxisOrderPtr& axisOrder) {
-  const auto shapes = getInputShapes();
-  const auto& input = entryAt(shapes, 0);
+  const auto shapes = requireInputShapes(*this, 2, "paramsCount");
+  const auto& input = shapes[0];
   const uint32_t inputSize = entryAt(input, 1);
-  const uint32_t output = entryAt(entryAt(getOutputShapes(), 0), 1);
-  const uint32_t cells = entryAt(entryAt(shapes, 1), 0);
+  const uint32_t output = entryAt(requireOutputs(*this, 1, "paramsCount")[0]->dims(), 1);
+  const uint32_t cells = entryAt(shapes[1], 0);
   if (input.size() == 2) return static_cast<uint32_t>(4u * cells * (inputSize + output + 1u));
-  if (input.size() == 3) return sequenceParamsCount(axisOrder);
+  if (input.size() == 3) return sequenceParamsCount(axisOrder, "paramsCount");
   throwRankError("paramsCount", input.size());
 }
 
 std::vector<std::vector<uint32_t>> LstmOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
-  const auto shapes = getInputShapes();
-  const auto& input = entryAt(shapes, 0);
+  // Inputs 0 (data), 1 (cell units) and 4 (output size) are read.
+  const auto shapes = requireInputShapes(*this, 5, "inferOutputShapes");
+  const auto& input = shapes[0];
   const std::size_t rank = input.size();
   const uint32_t d0 = entryAt(input, 0);
-  const uint32_t outputSize = entryAt(entryAt(shapes, 4), 1);
-  const uint32_t cells = entryAt(entryAt(shapes, 1), 0);
+  const uint32_t outputSize = entryAt(shapes[4], 1);
+  const uint32_t cells = entryAt(shapes[1], 0);
   std::vector<uint32_t> output;
   uint32_t batch = d0;
   if (rank == 2) {
@@ -119,7 +120,7 @@ std::vector<Zil_DataType_t> LstmOp::getDefaultOutputDtypes(uint32_t numOutputs) 
 }
 
 void LstmOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
-  const std::size_t rank = entryAt(getInputShapes(), 0).size();
+  const std::size_t rank = requireInputShapes(*this, 1, "overrideDataAxisFormats")[0].size();
   if (rank == 3) {
     setRecurrentInputFormats(*this, axisOrder->getDefaultAxisFormat(3, true));
   } else if (rank == 2) {
@@ -132,19 +133,19 @@ void LstmOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
 // ---- RolledLstmOp ----
 
 std::vector<uint32_t> RolledLstmOp::sequenceInput(const char* method) const {
-  auto input = entryAt(getInputShapes(), 0);
+  auto input = requireInputShapes(*this, 1, method)[0];
   if (input.size() != 3) throwRankError(method, input.size());
   return input;
 }
 
 uint64_t RolledLstmOp::macs(const AxisOrderPtr& axisOrder) {
   sequenceInput("macs");
-  return sequenceMacs(axisOrder);
+  return sequenceMacs(axisOrder, "macs");
 }
 
 uint64_t RolledLstmOp::paramsCount(const AxisOrderPtr& axisOrder) {
   sequenceInput("paramsCount");
-  return sequenceParamsCount(axisOrder);
+  return sequenceParamsCount(axisOrder, "paramsCount");
 }
 
 std::vector<std::vector<uint32_t>> RolledLstmOp::inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -7,7 +7,8 @@
 // Every constructor, the four-argument one included, writes the missing defaults into the shared
 // attribute map in the order of the keys below, "hidden_size" being required after the first ten.
 // Extents are read through entryAt: a shape too short for an extent an operation reads raises
-// std::out_of_range "vector".
+// std::out_of_range "vector". An op with fewer inputs (or outputs) than an operation reads is
+// refused with std::invalid_argument naming the op and the count it needs.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +66,8 @@ class LstmOp : public CheckedOpClass<LstmOp> {
   }
   [[noreturn]] void throwRankError(const char* method, std::size_t rank) const;
   // The sequence formulas over (batch, time, feature) of input 0 and E = output 0 extent 2.
-  uint64_t sequenceMacs(const AxisOrderPtr& axisOrder) const;
-  uint64_t sequenceParamsCount(const AxisOrderPtr& axisOrder) const;
+  uint64_t sequenceMacs(const AxisOrderPtr& axisOrder, const char* method) const;
+  uint64_t sequenceParamsCount(const AxisOrderPtr& axisOrder, const char* method) const;
 };
 
 class RolledLstmOp : public CheckedOpClass<RolledLstmOp, LstmOp> {

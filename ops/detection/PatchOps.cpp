@@ -32,7 +32,7 @@ void ExtractGlimpseOp::checkAttributes(IrAttributes& attrs) {
 std::vector<std::vector<uint32_t>> ExtractGlimpseOp::inferOutputShapes(
     const AxisOrderPtr& axisOrder, uint32_t) {
   const char* method = "inferOutputShapes";
-  const auto input = entryAt(getInputShapes(), 0);
+  const auto input = requireInputShapes(*this, 1, method)[0];
   if (input.size() != 4) {
     throwError<std::runtime_error>(method, "ExtractGlimpse accepts only 4-D tensor input");
   }

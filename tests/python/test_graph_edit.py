@@ -312,7 +312,7 @@ def test_prune_names_the_lowest_address_successor_and_force_detaches():
     g.update_tensor_type("t2", APP_READ)
     g.prune(g.get_op("b"), False)  # its output has no consumer
     assert op_names(g) == ["a", "d", "e"] and not g.has_tensor("t2")
-    assert names(g.get_output_tensors_of_graph()) == ["t2"]  # the output list keeps it
+    assert names(g.get_output_tensors_of_graph()) == []  # it leaves the output list too
     g.prune(g.get_op("a"), True)
     assert op_names(g) == ["d", "e"] and inputs_of(g, "d") == [] and not g.has_tensor("t1")
     assert readers(g, "in") == ["e"]
@@ -362,9 +362,10 @@ def test_remove_disconnected_nodes_on_empty_graphs(capfd):
     lonely = m.IrGraph("g")
     lonely.add_static_tensor("w", np.ones((1, 3), np.float32))
     lonely.add_op(m.IrOp("K", "Cast"), ["w"], ["k_out"])
+    before = state(lonely)
     assert error(RuntimeError, lambda: lonely.remove_disconnected_nodes(False)) == (
         "removeDisconnectedNodes: After pruning disconnected nodes, this model is empty.")
-    assert op_names(lonely) == []
+    assert state(lonely) == before  # refused before anything is pruned
 
 
 # ---- Registration -----------------------------------------------------------------------------

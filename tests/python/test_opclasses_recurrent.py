@@ -210,21 +210,43 @@ def test_rank_errors(class_name, dims, call, method, detail):
 
 
 @pytest.mark.parametrize("input_dims", [
-    [[4, 16]],  # inputs 1 and 4 missing
     [[4, 16], [32, 16], [32, 16], [32, 16], [32]],  # input 4 too short for its extent 1
-    [[]],  # rank 0: extent 0 read before the rank check
+    [[], [32, 16], [32, 16], [32, 16], [32, 8]],  # rank 0: extent 0 read before the rank check
 ])
-def test_lstm_short_tables_raise_index_error(input_dims):
+def test_lstm_short_shapes_raise_index_error(input_dims):
     op, _ = linked("LstmOp", input_dims)
     assert error(IndexError, lambda: op.infer_output_shapes(m.IrAxisOrder(), 3)) == "vector"
 
 
-def test_operations_without_inputs_raise_index_error():
-    for class_name in DEFAULTS:
-        op, _ = recurrent(class_name)
-        for call in (lambda: op.infer_output_shapes(m.IrAxisOrder(), 2),
-                     lambda: op.override_data_axis_formats(m.IrAxisOrder())):
-            assert error(IndexError, call) == "vector"
+RECURRENT_TYPES = {"LstmOp": "Lstm", "RolledLstmOp": "RolledLstm", "GruOp": "Gru",
+                   "MergedWeightsGruOp": "MergedWeightsGru"}
+
+
+@pytest.mark.parametrize("class_name, inputs, call, method, needed, what", [
+    ("LstmOp", 0, "infer_output_shapes", "inferOutputShapes", 5, "inputs"),
+    ("LstmOp", 1, "infer_output_shapes", "inferOutputShapes", 5, "inputs"),  # inputs 1, 4 read
+    ("LstmOp", 0, "override_data_axis_formats", "overrideDataAxisFormats", 1, "input"),
+    ("LstmOp", 0, "macs", "macs", 1, "input"),
+    ("LstmOp", 1, "params_count", "paramsCount", 2, "inputs"),
+    ("LstmOp", 1, "macs", "macs", 1, "output"),  # the output size comes from output 0
+    ("RolledLstmOp", 0, "infer_output_shapes", "inferOutputShapes", 1, "input"),
+    ("RolledLstmOp", 0, "override_data_axis_formats", "overrideDataAxisFormats", 1, "input"),
+    ("RolledLstmOp", 0, "macs", "macs", 1, "input"),
+    ("RolledLstmOp", 0, "params_count", "paramsCount", 1, "input"),
+    ("GruOp", 0, "infer_output_shapes", "inferOutputShapes", 1, "input"),
+    ("GruOp", 0, "override_data_axis_formats", "overrideDataAxisFormats", 1, "input"),
+    ("MergedWeightsGruOp", 0, "infer_output_shapes", "inferOutputShapes", 1, "input"),
+    ("MergedWeightsGruOp", 0, "override_data_axis_formats", "overrideDataAxisFormats", 1,
+     "input"),
+])
+def test_too_few_tensors_name_the_op_and_the_count(class_name, inputs, call, method, needed,
+                                                   what):
+    op, _ = linked(class_name, [[4, 16]] * inputs)
+    args = (m.IrAxisOrder(), 3) if call == "infer_output_shapes" else (m.IrAxisOrder(),)
+    have = inputs if what.startswith("input") else 0
+    assert error(ValueError, lambda: getattr(op, call)(*args)) == (
+        f"{method}: Op r of type {RECURRENT_TYPES[class_name]} needs at least {needed} {what}, "
+        f"but has {have}.")
 
 
 @pytest.mark.parametrize("class_name, dims, time_major, order, first", [

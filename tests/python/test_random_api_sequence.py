@@ -799,5 +799,263 @@ def test_random_api_sequence(capsys):
         run.drop_graph()
 
 
+# ---- Graph edits ------------------------------------------------------------------------------
+# Graphs that only the public edits touch (replace, inject, implicit permutes, squash, prune, I/O
+# data-type changes, tensor retyping, disconnected-node removal, consumer removal, renames and
+# add_op onto taken names), with ops and handles taken from the other edit graphs or kept across
+# edits and graph drops. After every call each of these graphs must be consistent, and a refused
+# call must have left all of them exactly as they were.
+
+from graph_consistency import consistency_faults, graph_state, same_state  # noqa: E402
+
+IO_TEXTS = ["float32", "float16", "int8", "int32", "uint8", "bool8", "qint8", "float64"]
+EDIT_TYPES = [TT.IR_TENSOR_TYPE_APP_WRITE, TT.IR_TENSOR_TYPE_APP_READ, TT.IR_TENSOR_TYPE_NATIVE]
+PERMUTE_TARGETS = [m.AxisFormat.NCHW, m.AxisFormat.NHWC, m.AxisFormat.NCF, m.AxisFormat.NFC]
+
+
+class EditGraphs:
+    """The edit graphs of a run, the op names each has held, and handles kept across edits."""
+
+    def __init__(self, run):
+        self.run = run
+        self.graphs = []
+        self.known = {}  # id(graph) -> names of every op it has held
+        self.kept = []   # ops and tensors of edit graphs, some of graphs long gone
+
+    def graph(self):
+        if len(self.graphs) < 2 or self.run.rng.random() < 0.02:
+            graph = m.IrGraph(self.run.fresh("eg"))
+            self.graphs.append(graph)
+            self.known[id(graph)] = set()
+            if len(self.graphs) > 3:
+                gone = self.graphs.pop(0)
+                del self.known[id(gone)]
+        return self.run.rng.choice(self.graphs)
+
+    def check_all(self, label):
+        for graph in self.graphs:
+            names = self.known[id(graph)]
+            faults = consistency_faults(graph, names)
+            self.run.check(not faults, f"{label} left {graph.name} inconsistent: {faults}")
+            names.update(op.name for op in graph.get_ops())
+
+    def call(self, label, function):
+        """Runs one public call: afterwards every edit graph is consistent, and a refusal left
+        each of them as it was."""
+        self.run.note(label)
+        before = [graph_state(graph) for graph in self.graphs]
+        ok, result = self.run.attempt(function)
+        if not ok:
+            for graph, state in zip(self.graphs, before):
+                self.run.check(same_state(state, graph_state(graph)),
+                               f"refused {label} ({result}) changed {graph.name}")
+        self.check_all(label)
+        return ok, result
+
+    # ---- Choices ----------------------------------------------------------------------------
+
+    def some_op(self, graph):
+        """An op of the graph, of another edit graph, or a kept handle."""
+        rng = self.run.rng
+        ops = list(graph.get_ops())
+        roll = rng.random()
+        if ops and roll < 0.7:
+            return rng.choice(ops)
+        others = [op for g in self.graphs if g is not graph for op in g.get_ops()]
+        if others and roll < 0.85:
+            return rng.choice(others)
+        kept = [h for h in self.kept if isinstance(h, m.IrOp)]
+        return rng.choice(kept) if kept else (rng.choice(ops) if ops else None)
+
+    def tensor_name(self, graph):
+        names = list(graph.get_tensor_map())
+        if names and self.run.rng.random() < 0.9:
+            return self.run.rng.choice(names)
+        return self.run.fresh("none")
+
+    def new_op(self, rank):
+        """A fresh op of a kind the edits meet: generic ops, a Transpose (sometimes of another
+        rank), a Dequantize (whose linking changes its output), ops that refuse themselves."""
+        rng, fresh = self.run.rng, self.run.fresh
+        kind = rng.choice(["cast", "cast", "cast", "binary", "transpose", "dequantize",
+                           "empty name", "no type", "lstm"])
+        if kind == "binary":
+            return m.ElementwiseBinaryOp(fresh("eb"), attrs_of(operation=("Uint32", 0)))
+        if kind == "transpose":
+            perm = list(range(rank if rng.random() < 0.8 else rng.choice([1, 2, 3, 4])))
+            rng.shuffle(perm)
+            return m.TransposeOp(fresh("et"), perm)
+        if kind == "dequantize":
+            return m.DequantizeOp(fresh("ed"), m.IrAttributes())
+        if kind == "empty name":
+            return m.IrOp("", "Cast")
+        if kind == "no type":
+            return m.IrOp(fresh("ex"), "")
+        if kind == "lstm":
+            attrs = m.IrAttributes()
+            attrs.addUint32("hidden_size", 4, USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)
+            return m.LstmOp(fresh("el"), attrs)
+        return m.IrOp(fresh("ec"), "Cast")
+
+    # ---- Steps ------------------------------------------------------------------------------
+
+    def build(self, graph):
+        """Inputs, ops added by names (onto fresh, declared or produced output names), graph
+        outputs."""
+        rng, fresh = self.run.rng, self.run.fresh
+        if len(graph.get_ops()) > 25:
+            return
+        for _ in range(rng.randrange(1, 3)):
+            name = fresh("ei")
+            fmt = rng.choice([m.AxisFormat.NHWC, m.AxisFormat.NCHW, m.AxisFormat.NOT_YET_DEFINED])
+            self.call(f"{graph.name}.add_tensor({name!r}, APP_WRITE)", lambda: graph.add_tensor(
+                name, [1, 2, 3, 4], axisFormat=fmt, tensorType=APP_WRITE))
+        if rng.random() < 0.3:
+            name = fresh("declared")
+            self.call(f"{graph.name}.add_tensor({name!r})",
+                      lambda: graph.add_tensor(name, [1, 2, 3, 4]))
+        for _ in range(rng.randrange(1, 4)):
+            op = self.new_op(4)
+            names = list(graph.get_tensor_map())
+            inputs = [rng.choice(names) for _ in range(2 if isinstance(
+                op, m.ElementwiseBinaryOp) else 1)] if names else []
+            outputs = [fresh("eo") if rng.random() < 0.85 else self.tensor_name(graph)]
+            self.call(f"{graph.name}.add_op({op.name!r}, {inputs}, {outputs})",
+                      lambda: graph.add_op(op, inputs, outputs))
+        if rng.random() < 0.5:
+            name = self.tensor_name(graph)
+            tensor_type = rng.choice(EDIT_TYPES)
+            self.call(f"{graph.name}.update_tensor_type({name!r}, {tensor_type})",
+                      lambda: graph.update_tensor_type(name, tensor_type))
+
+    def replace(self, graph):
+        old = self.some_op(graph)
+        new = self.some_op(graph) if self.run.rng.random() < 0.2 else self.new_op(4)
+        self.call(f"{graph.name}.replace({old and old.name!r}, {new and new.name!r})",
+                  lambda: graph.replace(old, new))
+        self.kept += [old, new]
+
+    def inject(self, graph):
+        rng = self.run.rng
+        op = self.some_op(graph) if rng.random() < 0.2 else self.new_op(4)
+        name, out = self.tensor_name(graph), self.run.fresh("ej")
+        consumers = {c.name for c in graph.get_tensor(name).get_consumers()
+                     if rng.random() < 0.5} if graph.has_tensor(name) else set()
+        if rng.random() < 0.1:
+            consumers.add(self.run.fresh("nobody"))
+        self.call(f"{graph.name}.inject({op and op.name!r}, {name!r}, {out!r}, {consumers})",
+                  lambda: graph.inject(op, name, out, consumers))
+
+    def implicit_permute(self, graph):
+        rng = self.run.rng
+        name = self.tensor_name(graph)
+        rank = len(graph.get_tensor(name).dims()) if graph.has_tensor(name) else 4
+        order = list(range(rank if rng.random() < 0.85 else rng.randrange(1, 6)))
+        rng.shuffle(order)
+        target = rng.choice(PERMUTE_TARGETS)
+        consumers = set()
+        if graph.has_tensor(name) and rng.random() < 0.5:
+            consumers = {c.name for c in graph.get_tensor(name).get_consumers()}
+        self.call(f"{graph.name}.inject_implicit_permute({name!r}, {target}, {order}, "
+                  f"{consumers})",
+                  lambda: graph.inject_implicit_permute(name, target, order, consumers))
+
+    def squash(self, graph):
+        rng = self.run.rng
+        op = self.some_op(graph)
+        if op is None:
+            return
+        ok, inputs = self.run.attempt(op.inputs)
+        name = rng.choice(inputs).name() if ok and inputs else self.tensor_name(graph)
+        force, movement = rng.random() < 0.5, rng.random() < 0.5
+        self.call(f"{graph.name}.squash({op.name!r}, {name!r}, {force}, {movement})",
+                  lambda: graph.squash(op, name, force, movement))
+        self.kept.append(op)
+
+    def prune(self, graph):
+        op = self.some_op(graph)
+        force = self.run.rng.random() < 0.5
+        self.call(f"{graph.name}.prune({op and op.name!r}, {force})",
+                  lambda: graph.prune(op, force))
+        self.kept.append(op)
+
+    def io_types(self, graph):
+        rng = self.run.rng
+        boundary = [t.name() for t in graph.get_input_tensors_to_graph() +
+                    graph.get_output_tensors_of_graph()]
+        request = {name: rng.choice(IO_TEXTS) for name in boundary if rng.random() < 0.6}
+        if boundary and rng.random() < 0.2:  # a name a conversion would add is taken
+            taken = rng.choice(boundary) + rng.choice(["_converted", "_casted"])
+            self.call(f"{graph.name}.add_tensor({taken!r})",
+                      lambda: graph.add_tensor(taken, [1]))
+        self.call(f"{graph.name}.modify_io_datatype({request})",
+                  lambda: graph.modify_io_datatype(request))
+
+    def retype(self, graph):
+        name, tensor_type = self.tensor_name(graph), self.run.rng.choice(EDIT_TYPES)
+        self.call(f"{graph.name}.update_tensor_type({name!r}, {tensor_type})",
+                  lambda: graph.update_tensor_type(name, tensor_type))
+
+    def disconnected(self, graph):
+        unused = self.run.rng.random() < 0.5
+        self.call(f"{graph.name}.remove_disconnected_nodes({unused})",
+                  lambda: graph.remove_disconnected_nodes(unused))
+
+    def small_edits(self, graph):
+        rng = self.run.rng
+        roll = rng.random()
+        if roll < 0.4:
+            op = self.some_op(graph)
+            ok, inputs = self.run.attempt(op.inputs) if op else (False, None)
+            name = rng.choice(inputs).name() if ok and inputs else self.tensor_name(graph)
+            tensor = graph.get_tensor(name)
+            self.call(f"{graph.name}.remove_op_as_consumer({op and op.name!r}, {name!r})",
+                      lambda: graph.remove_op_as_consumer(op, tensor))
+        elif roll < 0.7:
+            old = self.tensor_name(graph)
+            new = self.tensor_name(graph) if rng.random() < 0.3 else self.run.fresh("en")
+            self.call(f"{graph.name}.update_tensor_name({old!r}, {new!r})",
+                      lambda: graph.update_tensor_name(old, new))
+        elif roll < 0.85:
+            op = self.some_op(graph)
+            self.call(f"{graph.name}.add_op({op and op.name!r})", lambda: graph.add_op(op))
+        else:
+            self.call(f"{graph.name}.set_zero_consumers_tensors_as_graph_output()",
+                      graph.set_zero_consumers_tensors_as_graph_output)
+        tensors = list(graph.get_tensor_map().values())
+        if tensors:
+            self.kept.append(rng.choice(tensors))
+
+    def drop(self):
+        """A graph goes; its handles stay in use."""
+        if self.graphs:
+            graph = self.graphs.pop(self.run.rng.randrange(len(self.graphs)))
+            del self.known[id(graph)]
+            self.run.note(f"del edit graph {graph.name}")
+            del graph
+            gc.collect()
+        self.kept = self.kept[-30:]
+
+
+EDIT_STEPS = [(EditGraphs.build, 5), (EditGraphs.replace, 2), (EditGraphs.inject, 2),
+              (EditGraphs.implicit_permute, 2), (EditGraphs.squash, 2), (EditGraphs.prune, 2),
+              (EditGraphs.io_types, 1), (EditGraphs.retype, 1), (EditGraphs.disconnected, 1),
+              (EditGraphs.small_edits, 2)]
+
+
+def graph_edit(run):
+    if not hasattr(run, "edit_graphs"):
+        run.edit_graphs = EditGraphs(run)
+    edits = run.edit_graphs
+    if run.rng.random() < 0.02:
+        edits.drop()
+        return
+    steps, weights = zip(*EDIT_STEPS)
+    run.rng.choices(steps, weights)[0](edits, edits.graph())
+
+
+STEPS.append((graph_edit, 12))
+
+
 # The pooling extents step, kept apart from the table above.
 STEPS.append((pool_op_step, 3))

@@ -57,15 +57,21 @@ TEST(AddOpByNames, ReusesAnExistingOutputUnchanged) {
   existing->setDataType(ZIL_DATATYPE_INT_8);
   graph.addTensor(existing);
   auto first = testOp("first");
-  graph.addOp(first, {"in"}, {"out"});
-  auto second = testOp("second");
-  graph.addOp(second, {"in"}, {"out"}, {AxisFormat::NC});
+  graph.addOp(first, {"in"}, {"out"}, {AxisFormat::NC});
   EXPECT_EQ(graph.getTensor("out"), existing);
   EXPECT_EQ(existing->dims(), (std::vector<uint32_t>{9, 9}));
   EXPECT_EQ(existing->dataType(), ZIL_DATATYPE_INT_8);
   EXPECT_EQ(existing->axisFormat(), AxisFormat::NHWC);
   EXPECT_EQ(existing->getTensorType(), IR_TENSOR_TYPE_APP_READ);
-  EXPECT_EQ(existing->getProducer(), second);
+  EXPECT_EQ(existing->getProducer(), first);
+  // A tensor has one producer: a second op is refused, naming both, before any change.
+  const std::string before = snapshot(graph);
+  auto second = testOp("second");
+  EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(second, {"in"}, {"out"}); }),
+            "addOp: Tensor out is already produced by Op first; Op second cannot produce it too");
+  EXPECT_EQ(snapshot(graph), before);
+  EXPECT_EQ(existing->getProducer(), first);
+  EXPECT_TRUE(second->getStoredInputAxisFormats().empty());
 }
 
 TEST(AddOpByNames, InsertionIndex) {
@@ -130,8 +136,6 @@ TEST(AddOpByNames, FailureInALaterStepUndoesTheLinks) {
   auto reused = tensorOf("reused", IR_TENSOR_TYPE_NATIVE);
   graph.addTensor(reused);
   addChain(graph, "in", 1);
-  const auto previousProducer = testOp("prev");
-  reused->setProducer(previousProducer);
   const std::string before = snapshot(graph);
   struct Case {
     const char* what;
@@ -165,7 +169,7 @@ TEST(AddOpByNames, FailureInALaterStepUndoesTheLinks) {
               c.text)
         << c.what;
     EXPECT_EQ(snapshot(graph), before) << c.what;
-    EXPECT_EQ(reused->getProducer(), previousProducer) << c.what;
+    EXPECT_EQ(reused->getProducer(), nullptr) << c.what;
     EXPECT_TRUE(op->getStoredInputAxisFormats().empty()) << c.what;
     EXPECT_FALSE(graph.hasOp("n")) << c.what;
   }
@@ -183,7 +187,9 @@ TEST(AddOpByNames, RejectedCallKeepsTheLinksTheCallerMadeByHand) {
   graph.addTensor(reused);
   auto op = testOp("n");
   op->addInputTensor(graph.getTensor("in"));
-  op->addOutputTensor(reused);  // linked by hand before the call
+  op->addOutputTensor(reused);  // linked by hand before the call, both ways
+  graph.getTensor("in")->addConsumer(op);
+  reused->setProducer(op);
   op->shapeCount = 1;
   op->failValidateOp = true;
   EXPECT_EQ(anyErrorText([&] { graph.addOp(op, {"in"}, {"reused"}); }), "validateOp: refused");
@@ -191,6 +197,16 @@ TEST(AddOpByNames, RejectedCallKeepsTheLinksTheCallerMadeByHand) {
   EXPECT_EQ(op->getOutputs()[0], reused);
   ASSERT_EQ(op->getInputs().size(), 1u);
   EXPECT_EQ(op->getInputs()[0], graph.getTensor("in"));
+  EXPECT_EQ(reused->getProducer(), op);
+  EXPECT_TRUE(graph.getTensor("in")->getConsumers().contains(op));
+  // Links made one way only are refused before the call links anything.
+  auto oneWay = testOp("oneWay");
+  oneWay->addInputTensor(graph.getTensor("in"));
+  EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(oneWay, {"in"}, {"o"}); }),
+            "addOp: Tensor in referred to as input for Op oneWay does not list the op as a "
+            "consumer");
+  EXPECT_EQ(oneWay->getInputs().size(), 1u);
+  EXPECT_FALSE(graph.hasTensor("o"));
 }
 
 TEST(AddOpWithShapes, TakesTheGivenShapes) {

@@ -1,0 +1,269 @@
+"""Refused edits change nothing and no edit leaves a graph inconsistent: one case per fault that
+an edit used to leave behind (a half-made change, a dead output, a tensor whose producer left the
+graph, an op in two graphs), checked with the consistency helper."""
+import numpy as np
+import pytest
+
+import libPyGraphApi as m
+from graph_consistency import assert_consistent, consistency_faults, graph_state, same_state
+from opclasses_support import attrs_of, error
+
+DT = m.Zil_DataType_t
+TT = m.IrTensorType
+APP_WRITE = TT.IR_TENSOR_TYPE_APP_WRITE
+APP_READ = TT.IR_TENSOR_TYPE_APP_READ
+USAGE = m.IrAttrUsageType
+
+
+def two_ops():
+    """a -> x -> y -> z -> out (graph output), with b a second graph input of x."""
+    g = m.IrGraph("g")
+    g.add_tensor("a", [1, 4], tensorType=APP_WRITE)
+    g.add_tensor("b", [1, 4], tensorType=APP_WRITE)
+    g.add_op(m.IrOp("x", "Add"), ["a", "b"], ["y", "y_spare"])
+    g.add_op(m.IrOp("z", "Cast"), ["y"], ["out"])
+    g.update_tensor_type("out", APP_READ)
+    return g
+
+
+def refuses_unchanged(graph, call, exc_type, text):
+    before = graph_state(graph)
+    assert error(exc_type, call) == text
+    assert same_state(before, graph_state(graph))
+    assert_consistent(graph)
+
+
+def test_the_helper_finds_each_kind_of_fault():
+    g = two_ops()
+    assert consistency_faults(g) == []
+    # Links made by hand, one way only: each is reported.
+    g.get_tensor("y_spare").add_consumer(m.IrOp("ghost", "Cast"))
+    g.get_op("z").add_input_tensor(g.get_tensor("a"))
+    stray = m.IrTensor("stray", [1])
+    g.get_op("x").add_output_tensor(stray)
+    faults = consistency_faults(g)
+    assert "consumer ghost of y_spare is not in the op list" in faults
+    assert "input a does not list op z as a consumer" in faults
+    assert "output stray of op x is not the map's tensor" in faults
+    assert "output stray of op x names producer None" in faults
+
+
+# ---- modify_io_datatype -----------------------------------------------------------------------
+
+@pytest.mark.parametrize("taken, kind, text", [
+    # The second input's side name, after the first input was (formerly) converted already.
+    ("b_converted", "tensor", "addTensor: Tensor b_converted already exists!"),
+    ("ZIL_DATATYPE_FLOAT_16_converted_b_ZIL_DATATYPE_FLOAT_32", "op",
+     "addOp: Op ZIL_DATATYPE_FLOAT_16_converted_b_ZIL_DATATYPE_FLOAT_32 already exists in graph"),
+    ("out_converted", "tensor", "addTensor: Tensor out_converted already exists!"),
+])
+def test_modify_io_datatype_with_a_taken_name_changes_nothing(taken, kind, text):
+    g = two_ops()
+    if kind == "tensor":
+        g.add_tensor(taken, [1])
+    else:
+        g.add_op(m.IrOp(taken, "Cast"), ["a"], ["spare"])
+    refuses_unchanged(g, lambda: g.modify_io_datatype({"a": "float16", "b": "float16",
+                                                      "out": "float16"}), RuntimeError, text)
+    assert [t.data_type() for t in g.get_input_tensors_to_graph()] == [DT.ZIL_DATATYPE_FLOAT_32] * 2
+
+
+def test_modify_io_datatype_refuses_a_produced_graph_input():
+    g = two_ops()
+    g.update_tensor_type("y", APP_WRITE)
+    refuses_unchanged(g, lambda: g.modify_io_datatype({"y": "int8"}), RuntimeError,
+                      "modifyIoDatatype: Graph input y is produced by Op x and cannot be converted")
+
+
+def test_modify_io_datatype_converts_every_name_consistently():
+    g = two_ops()
+    g.modify_io_datatype({"a": "float16", "b": "int8", "out": "int32"})
+    assert_consistent(g)
+    assert [(t.name(), t.data_type()) for t in g.get_input_tensors_to_graph()] == [
+        ("a", DT.ZIL_DATATYPE_FLOAT_16), ("b", DT.ZIL_DATATYPE_INT_8)]
+    assert [t.name() for t in g.get_output_tensors_of_graph()] == ["out"]
+
+
+# ---- replace ----------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("new, exc_type, text", [
+    (lambda: m.IrOp("", "Cast"), ValueError, "validateOp: Unable to create IrOp with empty name!"),
+    (lambda: m.IrOp("n", ""), ValueError,
+     "validateOp: Unable to create IrOp with empty operation type!"),
+    # An LSTM reads five inputs to infer its shapes.
+    (lambda: m.LstmOp("n", lstm_attrs()), ValueError,
+     "inferOutputShapes: Op n of type Lstm needs at least 5 inputs, but has 2."),
+])
+def test_replace_refused_by_the_new_op_changes_nothing(new, exc_type, text):
+    g = two_ops()
+    g.get_tensor("y").set_axis_format(m.AxisFormat.NF)
+    new_op = new()
+    refuses_unchanged(g, lambda: g.replace(g.get_op("x"), new_op), exc_type, text)
+    assert new_op.inputs() == [] and new_op.outputs() == []
+
+
+def lstm_attrs():
+    attrs = m.IrAttributes()
+    attrs.addUint32("hidden_size", 4, USAGE.IR_ATTR_USAGE_SUPPLEMENTAL)
+    return attrs
+
+
+def test_replace_refuses_an_op_of_a_graph():
+    g, h = two_ops(), two_ops()
+    refuses_unchanged(g, lambda: g.replace(g.get_op("z"), h.get_op("z")), RuntimeError,
+                      "replace: Op z already belongs to a graph: it produces tensor out")
+    refuses_unchanged(g, lambda: g.replace(g.get_op("z"), g.get_op("z")), RuntimeError,
+                      "replace: Op z already belongs to a graph: it produces tensor out")
+    assert_consistent(h)
+
+
+def test_replace_then_the_old_handle_is_refused_everywhere():
+    """A replaced op's handle still names the graph's output tensors: prune, squash and inject
+    refuse it, and add_op refuses it for the outputs it still lists."""
+    g = two_ops()
+    old = g.get_op("z")
+    g.replace(old, m.IrOp("z2", "Cast"))
+    assert_consistent(g, ["z"])
+    refuses_unchanged(g, lambda: g.prune(old, True), RuntimeError,
+                      "prune: Op z is not in the graph")
+    refuses_unchanged(g, lambda: g.inject(old, "y", "w"), RuntimeError,
+                      "inject: Op z already has inputs or outputs")
+    refuses_unchanged(g, lambda: g.add_op(old, ["y"], ["w"]), RuntimeError,
+                      "addOp: Tensor out is already produced by Op z2; Op z cannot produce it too")
+    assert g.get_tensor("out").get_producer().name == "z2"
+
+
+# ---- prune, squash and inject of ops that are not the graph's ---------------------------------
+
+def test_squash_refuses_an_op_not_in_the_graph():
+    g = two_ops()
+    op = m.IrOp("loose", "Cast")
+    loose_out = m.IrTensor("loose_out", [1])  # ops hold their tensors weakly
+    op.set_input_tensors([g.get_tensor("out")])
+    op.set_output_tensors([loose_out])
+    refuses_unchanged(g, lambda: g.squash(op, "out", True, False), RuntimeError,
+                      "squash: Op loose is not in the graph")
+
+
+def test_inject_refuses_an_op_of_another_graph():
+    g, h = two_ops(), two_ops()
+    refuses_unchanged(g, lambda: g.inject(h.get_op("z"), "y", "w"), RuntimeError,
+                      "inject: Op z already has inputs or outputs")
+    assert_consistent(h)
+    assert [o.name for o in h.get_ops()] == ["x", "z"]
+
+
+def test_prune_of_a_graph_output_leaves_the_output_list():
+    g = two_ops()
+    g.prune(g.get_op("z"), False)
+    assert_consistent(g, ["z"])
+    assert g.get_output_tensors_of_graph() == []
+
+
+def test_squash_keeps_a_graph_input_that_fed_only_the_squashed_op():
+    g2 = m.IrGraph("g2")
+    g2.add_tensor("a", [1, 4], tensorType=APP_WRITE)
+    g2.add_tensor("b", [1, 4], tensorType=APP_WRITE)
+    g2.add_op(m.IrOp("p", "Cast"), ["a"], ["pa"])
+    add = m.ElementwiseBinaryOp("s", attrs_of(operation=("Uint32", 0)))
+    g2.add_op(add, ["pa", "b"], ["so"])
+    g2.add_op(m.IrOp("c", "Cast"), ["so"], ["co"])
+    g2.squash(g2.get_op("s"), "pa", False, False)
+    assert_consistent(g2, ["s"])
+    assert g2.has_tensor("b") and [t.name() for t in g2.get_input_tensors_to_graph()] == ["a", "b"]
+    assert g2.get_tensor("so").get_producer().name == "p"
+
+
+# ---- update_tensor_type and remove_disconnected_nodes -----------------------------------------
+
+def test_a_produced_input_is_no_unused_input(capfd):
+    g = two_ops()
+    g.update_tensor_type("y_spare", APP_WRITE)
+    g.remove_disconnected_nodes(True)
+    assert_consistent(g)
+    assert g.has_tensor("y_spare")
+    assert [t.name() for t in g.get_input_tensors_to_graph()] == ["a", "b", "y_spare"]
+    assert "Removed unused input tensors" not in capfd.readouterr().out
+
+
+def test_remove_disconnected_nodes_prunes_a_produced_input_with_its_producer():
+    g = two_ops()
+    g.add_op(m.IrOp("dead", "Cast"), ["a"], ["dead_out"])
+    g.update_tensor_type("dead_out", APP_WRITE)
+    g.remove_disconnected_nodes(True)
+    assert_consistent(g, ["dead"])
+    assert [t.name() for t in g.get_input_tensors_to_graph()] == ["a", "b"]
+
+
+# ---- add_op -----------------------------------------------------------------------------------
+
+def test_add_op_onto_a_produced_tensor_is_refused_naming_both_ops():
+    g = two_ops()
+    refuses_unchanged(g, lambda: g.add_op(m.IrOp("w", "Cast"), ["a"], ["fresh", "y"]),
+                      RuntimeError,
+                      "addOp: Tensor y is already produced by Op x; Op w cannot produce it too")
+    # A declared tensor without a producer is still taken over.
+    g.add_tensor("declared", [7])
+    g.add_op(m.IrOp("w", "Cast"), ["a"], ["declared"])
+    assert g.get_tensor("declared").get_producer().name == "w"
+    assert g.get_tensor("declared").dims() == [7]
+    assert_consistent(g)
+
+
+def test_add_op_of_an_op_of_another_graph_is_refused():
+    g, h = two_ops(), two_ops()
+    h.add_op(m.IrOp("hz", "Cast"), ["y"], ["h_out"])
+    text = "addOp: Tensor y referred to as input for Op hz is not the graph's tensor of that name"
+    g.add_tensor("h_out", [1])  # every name is g's, none of the tensors
+    refuses_unchanged(g, lambda: g.add_op(h.get_op("hz")), RuntimeError, text)
+    # By names as well: it would end up in both graphs.
+    refuses_unchanged(g, lambda: g.add_op(h.get_op("hz"), ["a"], ["w"]), RuntimeError, text)
+    assert_consistent(h)
+
+
+@pytest.mark.parametrize("make, inputs, call, text", [
+    (lambda: m.LstmOp("r", lstm_attrs()), 1, "add_op",
+     "inferOutputShapes: Op r of type Lstm needs at least 5 inputs, but has 1."),
+    (lambda: m.GruOp("r", lstm_attrs()), 0, "override_data_axis_formats",
+     "overrideDataAxisFormats: Op r of type Gru needs at least 1 input, but has 0."),
+    (lambda: m.RolledLstmOp("r", lstm_attrs()), 0, "macs",
+     "macs: Op r of type RolledLstm needs at least 1 input, but has 0."),
+    (lambda: m.GridSampleOp("r", m.IrAttributes()), 1, "add_op",
+     "inferOutputShapes: Op r of type GridSample needs at least 2 inputs, but has 1."),
+    (lambda: m.ImageProjectionTransformOp("r", m.IrAttributes()), 0, "add_op",
+     "inferOutputShapes: Op r of type ImageProjectionTransform needs at least 1 input, but has 0."),
+])
+def test_ops_with_too_few_inputs_say_how_many_they_need(make, inputs, call, text):
+    g = m.IrGraph("g")
+    names = []
+    for i in range(inputs):
+        names.append(f"i{i}")
+        g.add_tensor(names[-1], [2, 3, 4, 5], tensorType=APP_WRITE)
+    op = make()
+    if call == "add_op":
+        refuses_unchanged(g, lambda: g.add_op(op, names, ["o"]), ValueError, text)
+    else:
+        op.set_input_tensors([g.get_tensor(n) for n in names])
+        assert error(ValueError, lambda: getattr(op, call)(m.IrAxisOrder())) == text
+
+
+def test_replace_refused_after_the_new_op_linked_the_outputs_puts_them_back():
+    """A Dequantize makes the outputs it links unquantizable; a refusal that comes after that
+    (one shape for the two outputs of an Unpack) gives them back their fields."""
+    g = m.IrGraph("g")
+    g.add_tensor("a", [2, 4], tensorType=APP_WRITE)
+    g.add_op(m.UnpackOp("u", attrs_of(axis=("Int32", 0))), ["a"], ["u0", "u1"])
+    g.get_tensor("u0").set_quantizable(True)
+    new = m.DequantizeOp("dq", m.IrAttributes())
+    refuses_unchanged(g, lambda: g.replace(g.get_op("u"), new), RuntimeError,
+                      "replace: Op dq inferred 1 output shapes but u has 2 outputs")
+    assert g.get_tensor("u0").is_quantizable()
+
+
+def test_squash_refuses_an_op_that_reads_its_own_output():
+    g = m.IrGraph("g")
+    g.add_tensor("loop", [1, 4], tensorType=APP_WRITE)
+    g.add_op(m.IrOp("self", "Cast"), ["loop"], ["loop"])  # a declared tensor taken over
+    assert_consistent(g)
+    refuses_unchanged(g, lambda: g.squash(g.get_op("self"), "loop", True, False), RuntimeError,
+                      "squash: Op self reads its own output loop")
