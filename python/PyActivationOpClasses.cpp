@@ -40,7 +40,7 @@ constexpr auto kNeuronProperties = std::make_tuple(
     prop<GetFloat, SetFloat>(zeroWhenAbsent("beta", kLegacy)));
 
 constexpr auto kSoftmaxProperties =
-    std::make_tuple(prop<GetIndex, SetUint32>("axis"), prop<GetFloat, SetFloat>("beta"));
+    std::make_tuple(prop<GetIndex, SetIndex>("axis"), prop<GetFloat, SetFloat>("beta"));
 
 constexpr auto kMaskedSoftmaxProperties = std::make_tuple(prop<GetUint32, SetUint32>("mode"));
 

@@ -14,7 +14,7 @@ using namespace ops;
 
 constexpr auto kArgProperties = std::make_tuple(
     prop<GetStr>("arg_type"),
-    prop<GetIndex, SetUint32>(PropertySpec{.name = "axis", .readsFirst = "arg_type"}),
+    prop<GetIndex, SetIndex>(PropertySpec{.name = "axis", .readsFirst = "arg_type"}),
     prop<GetBool>(PropertySpec{.name = "keep_dims", .readsFirst = "arg_type"}));
 
 constexpr auto kBatchToSpaceProperties = std::make_tuple(
@@ -25,7 +25,7 @@ constexpr auto kBufferProperties = std::make_tuple(
     prop<GetUint32>("buffer_padding"), prop<GetUint32>("stride"), prop<GetUint32>("mode"));
 
 constexpr auto kChannelShuffleProperties =
-    std::make_tuple(prop<GetUint32>("num_groups"), prop<GetIndex, SetUint32>("axis"));
+    std::make_tuple(prop<GetUint32>("num_groups"), prop<GetIndex, SetIndex>("axis"));
 
 constexpr auto kCumSumProperties =
     std::make_tuple(prop<GetUint32, SetUint32>("axis"), prop<GetBool, SetBool>("exclusive"),

@@ -19,7 +19,7 @@ constexpr auto kInstanceNormProperties = std::make_tuple(
     prop<GetFloat, SetFloat>("epsilon"), prop<GetBool, SetUint8AsBool>("normalize_variance"));
 
 constexpr auto kL2NormProperties =
-    std::make_tuple(prop<GetIndex, SetUint32>("axis"), prop<GetArray, SetUint32Array>("axes"),
+    std::make_tuple(prop<GetIndex, SetIndex>("axis"), prop<GetArray, SetUint32Array>("axes"),
                     prop<GetFloat, SetFloat>("epsilon"));
 
 constexpr auto kAxesEpsilonProperties = std::make_tuple(prop<GetInt32Array, SetInt32Array>("axes"),

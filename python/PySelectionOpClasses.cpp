@@ -14,7 +14,7 @@ constexpr auto kReduceProperties = std::make_tuple(
     prop<GetStr>("reduce_type"), prop<GetArray, SetUint32List>("axes"), prop<GetBool>("keep_dims"));
 
 constexpr auto kOneHotProperties =
-    std::make_tuple(prop<GetUint32, SetUint32>("depth"), prop<GetIndex, SetUint32>("axis"));
+    std::make_tuple(prop<GetUint32, SetUint32>("depth"), prop<GetIndex, SetIndex>("axis"));
 
 constexpr auto kScatterElementsProperties =
     std::make_tuple(prop<GetIndex>("axis"), prop<GetUint32>("reduction"));

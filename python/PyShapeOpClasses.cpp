@@ -13,14 +13,14 @@ namespace {
 using namespace ops;
 
 constexpr auto kAxesProperties = std::make_tuple(prop<GetArray, SetUint32Array>("axes"));
-constexpr auto kAxisProperties = std::make_tuple(prop<GetIndex, SetUint32>("axis"));
+constexpr auto kAxisProperties = std::make_tuple(prop<GetIndex, SetIndex>("axis"));
 
 constexpr auto kExpandProperties = std::make_tuple(prop<GetInt32Array>("shape"));
 
 constexpr auto kSplitMethods =
     std::make_tuple(method("convert_sizes_to_indices", &SplitOp::convert_sizes_to_indices));
 constexpr auto kSplitProperties =
-    std::make_tuple(prop<GetIndex, SetUint32>("axis"), prop<GetArray>("split_index"));
+    std::make_tuple(prop<GetIndex, SetIndex>("axis"), prop<GetArray>("split_index"));
 
 constexpr auto kStridedSliceProperties = std::make_tuple(
     prop<GetInt32Array, SetTensor>("ranges"), prop<GetUint32>("begin_mask"),
@@ -29,7 +29,7 @@ constexpr auto kStridedSliceProperties = std::make_tuple(
 constexpr auto kTileProperties = std::make_tuple(prop<GetArray, SetUint32List>("multiples"));
 
 constexpr auto kUnpackProperties =
-    std::make_tuple(prop<GetIndex, SetUint32>("axis"),
+    std::make_tuple(prop<GetIndex, SetIndex>("axis"),
                     prop<GetIndex, SetUint32>(PropertySpec{
                         .name = "num", .usage = IrAttrUsageType::IR_ATTR_USAGE_LEGACY}));
 

@@ -13,6 +13,7 @@
 #include "ops/ColorTransformEncodings.hpp"
 #include "ops/IrOp.hpp"
 #include "ops/OpToolkit.hpp"
+#include "ops/conv/PoolOps.hpp"
 #include "translator/AttributeConversion.hpp"
 
 namespace modeltools {
@@ -317,6 +318,20 @@ void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName) {
   }
 }
 
+// The pooling ops round their window counts as their padding strategy says, while the runtime's
+// pooling types read the rounding from "rounding_mode" (absent: down). Under a strategy that
+// rounds up the record says so, for every type that takes the param; "L2Pool2d" always rounds
+// down.
+std::string poolRewrite(IrAttributes& attrs) {
+  std::string poolType = attrs.getAttr<std::string>("pool_type");
+  if (poolType != "L2Pool2d" && attrs.has("padding_size_strategy") &&
+      ops::PoolOp::roundsUp(
+          static_cast<ops::IrPaddingStrategies>(attrs.getAttr<uint8_t>("padding_size_strategy")))) {
+    attrs.add<uint32_t>("rounding_mode", 1);
+  }
+  return poolType;
+}
+
 constexpr const char* kCollectRpnProposals = "CollectRpnProposals";
 constexpr std::size_t kRpnLevelSlots = 5;
 
@@ -344,9 +359,16 @@ void placeRpnLevelSlots(std::vector<Zil_Tensor_t>& inputs) {
   inputs = std::move(slots);
 }
 
-constexpr const char* kRewrittenTypes[] = {"Eltwise_Unary", "Eltwise_Binary",   "Gelu",
-                                           "Neuron",        "Resize",           "ColorTransform",
-                                           "Conv1d",        "DepthWise_Conv1d", "TransposeConv1d"};
+constexpr const char* kRewrittenTypes[] = {
+    "Eltwise_Unary",    "Eltwise_Binary",  "Gelu", "Neuron", "Resize", "ColorTransform", "Conv1d",
+    "DepthWise_Conv1d", "TransposeConv1d", "Pool", "Pool3d"};
+
+// The IR's own count of specified elements of the sparse extractors: the runtime's types take no
+// param for it, whatever its usage.
+const char* irOnlyKey(const std::string& type) {
+  return type == "GetSparseIndices" || type == "GetSparseValues" ? "num_specified_elements"
+                                                                 : nullptr;
+}
 
 bool rewritesAttributes(const std::string& type) {
   return std::find(std::begin(kRewrittenTypes), std::end(kRewrittenTypes), type) !=
@@ -366,7 +388,6 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   if (writable == nullptr) {  // a type that does not rewrite attributes
     if (type == "Eltwise_Ternary") return readString("eltwise_type");
     if (type == "Arg") return readString("arg_type");
-    if (type == "Pool" || type == "Pool3d") return readString("pool_type");
     if (type == "Reduce") return readString("reduce_type");
     return type;
   }
@@ -381,6 +402,7 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   if (type == "Neuron") return neuronRewrite(attrs, name);
   if (type == "Resize") return resizeRewrite(op, attrs, backend);
   if (type == "Conv1d" || type == "DepthWise_Conv1d") return conv1dRewrite(attrs, type);
+  if (type == "Pool" || type == "Pool3d") return poolRewrite(attrs);
   if (type == "TransposeConv1d") {
     transposeConv1dRewrite(attrs, name);
     return type;
@@ -507,8 +529,10 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
                                                      : std::string("pelo.vonk");
   const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend);
   // The map is final once the op type is chosen.
-  const auto isCore = [](const auto& item) {
-    return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE;
+  const char* irOnly = irOnlyKey(op.getType());
+  const auto isCore = [irOnly](const auto& item) {
+    return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE &&
+           (irOnly == nullptr || item.first != irOnly);
   };
   const auto numParams =
       static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));

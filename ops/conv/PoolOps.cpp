@@ -84,6 +84,12 @@ uint32_t PoolOp::calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegi
   return pooledLength(input, filter, padBegin, padEnd, stride, strategy, "calcOutputDim", {});
 }
 
+bool PoolOp::roundsUp(IrPaddingStrategies strategy) {
+  return !isImplicitSame(strategy) && strategy != Strategy::PADDING_SIZE_IMPLICIT_VALID &&
+         strategy != Strategy::PADDING_SIZE_EXPLICIT_RIGHTHANDED &&
+         strategy != Strategy::PADDING_SIZE_EXPLICIT_FLOOR;
+}
+
 uint32_t PoolOp::pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                               uint32_t stride, IrPaddingStrategies strategy, const char* method,
                               const ExtentOwner& context) {
@@ -104,11 +110,10 @@ uint32_t PoolOp::pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin
     }
     if (valid) {
       output = ceilDivide(span + 1, stride);
-    } else if (strategy == Strategy::PADDING_SIZE_EXPLICIT_RIGHTHANDED ||
-               strategy == Strategy::PADDING_SIZE_EXPLICIT_FLOOR) {
-      output = span / stride + 1;
-    } else {
+    } else if (roundsUp(strategy)) {
       output = ceilDivide(span, stride) + 1;
+    } else {
+      output = span / stride + 1;
     }
     // Ceil rounding may place the last window beyond the border: one window less.
     beyondBorder = Wide{stride} * (output - 1) - padding >= input;
@@ -159,10 +164,13 @@ void PoolOp::checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, 
     throwError<std::invalid_argument>(messageName, kPoolType,
                                       " attribute must be set as supplemental attr");
   }
+  // The runtime's L2 pooling always rounds its window count down: by default the op does too.
+  Strategy strategy = Strategy::PADDING_SIZE_EXPLICIT;
   if (poolTypeRules) {
     const std::string& poolType = attrs.getAttr<std::string>(kPoolType);
     if (poolType == kL2Pool2d) {
       attrs.addIfAbsent<uint32_t>(kP, 2, IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
+      strategy = Strategy::PADDING_SIZE_EXPLICIT_FLOOR;
     } else if (poolType == kPoolAvg2d) {
       attrs.assertAttrExists(kCountPadForEdges);
     }
@@ -171,8 +179,7 @@ void PoolOp::checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, 
   attrs.assertAttrExists(kStride);
   attrs.assertAttrExists(kPadAmount);
   attrs.addIfAbsent<uint32_t>(kRoundingMode, 0, roundingUsage);
-  attrs.addIfAbsent<uint8_t>(kPaddingSizeStrategy,
-                             static_cast<uint8_t>(Strategy::PADDING_SIZE_EXPLICIT),
+  attrs.addIfAbsent<uint8_t>(kPaddingSizeStrategy, static_cast<uint8_t>(strategy),
                              IrAttrUsageType::IR_ATTR_USAGE_SUPPLEMENTAL);
 }
 

@@ -53,6 +53,9 @@ class PoolOp : public IrOp {
   // padded input (std::invalid_argument) and a length past 32 bits (std::overflow_error).
   static uint32_t calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                 uint32_t stride, IrPaddingStrategies strategy);
+  // Whether calcOutputDim rounds the window count up under strategy: EXPLICIT (the default) and
+  // every value that names no other rule. The runtime's pooling types read this as "rounding_mode".
+  static bool roundsUp(IrPaddingStrategies strategy);
   // [begin, end]: for the implicit same strategies the split of the total padding filter +
   // stride * (output - 1) - input; the given pair otherwise, and whenever that total is negative.
   // A half past 32 bits is refused with std::overflow_error.
@@ -74,7 +77,7 @@ class PoolOp : public IrOp {
   // The constructor's checks and defaults: "pool_type" present and supplemental; with
   // poolTypeRules "p" 2 for "L2Pool2d" and "count_pad_for_edges" required for "PoolAvg2d";
   // "filter_size", "stride", "pad_amount" required; "rounding_mode" 0 with roundingUsage, then
-  // "padding_size_strategy" EXPLICIT (supplemental).
+  // "padding_size_strategy" EXPLICIT (supplemental), EXPLICIT_FLOOR for "L2Pool2d".
   static void checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, bool poolTypeRules,
                                    IrAttrUsageType roundingUsage);
   // The output dims for S spatial axes (numOutputs copies); rewrites "pad_amount" as the

@@ -220,26 +220,28 @@ def test_unpack_of_more_outputs_than_an_op_can_have_is_refused_before_making_the
     assert list(graph.get_tensor_map()) == ["in0"] and graph.get_ops() == []
 
 
-def test_uncanonicalised_axes_written_by_setters_are_checked_before_use():
+def test_axes_written_by_setters_before_add_op_are_canonicalised():
+    # Before add_op a setter writes the INT_32 form that canonicalisation reads: negative axes
+    # count from the end, and an axis out of range is refused with canonicalisation's own text.
+    for make, dims, count, axis, out in ((lambda: pack(0), [2, 4], 1, -1, [2, 4, 1]),
+                                         (lambda: unpack(0), [2, 4], 4, -1, [2]),
+                                         (lambda: split(0, [1]), [2, 4], 2, -1, [2, 1])):
+        graph = graph_of([dims])
+        op = make()
+        op.axis = axis
+        graph.add_op(op, ["in0"], [f"o{i}" for i in range(count)])
+        assert (op.axis, graph.get_tensor("o0").dims()) == (len(dims) - 1 + (op.type == "Pack"),
+                                                             out)
+        op.axis = 0  # after canonicalisation: the UINT_32 form
+        assert op.attrs.get_data_type("axis") == DT.ZIL_DATATYPE_UINT_32
+    graph = graph_of([[2, 4]])
     op = pack(0)
-    keep = link(op, [2, 4])
-    op.axis = 5  # written as UINT_32 behind canonicalisation's back
-    assert error(ValueError, lambda: op.infer_output_shapes(ORDER, 1)) == (
-        "inferOutputShapes: PackOp p axis = 5, is incorrect for rank 2.")
-    op = unpack(0)
-    keep += link(op, [2, 4])
-    op.axis = 2
-    assert error(ValueError, lambda: op.infer_output_shapes(ORDER, 2)) == (
-        "inferOutputShapes: UnpackOp u axis = 2, is incorrect for rank 2.")
-    op = split(0, [1])
-    keep += link(op, [2, 4])
-    op.axis = 2
-    assert error(ValueError, lambda: op.infer_output_shapes(ORDER, 2)) == (
-        "inferOutputShapes: SplitOp sp axis 2 is out of range for rank 2.")
-    # Inference before canonicalisation meets the INT_32 form.
-    assert error(RuntimeError, lambda: pack(0).infer_output_shapes(ORDER, 1)) == (
-        "getAttr: Invalid requested type: ZIL_DATATYPE_UINT_32 for attr: axis with type: "
-        "ZIL_DATATYPE_INT_32")
+    op.axis = 5
+    assert error(ValueError, lambda: graph.add_op(op, ["in0"], ["o"])) == (
+        "canonicalizeOp: PackOp p axis = 5, is incorrect for rank 2.")
+    assert graph.get_ops() == [] and list(graph.get_tensor_map()) == ["in0"]
+    with pytest.raises(TypeError):
+        op.axis = 2 ** 31
 
 
 # ---- StridedSlice ----

@@ -366,10 +366,11 @@ def test_property_edges():
     assert op.beta == 0.10000000149011612
     op.beta = 2
     assert op.beta == 2.0 and attrs.get_data_type("beta") == F32
-    op.axis = 2  # stored UINT_32 while the op still reads INT_32
-    with pytest.raises(RuntimeError):
-        op.axis
-    for bad in (-1, 2 ** 32):
+    # Before canonicalisation the axis is stored as the op reads it then: INT_32.
+    for axis in (2, -1):
+        op.axis = axis
+        assert op.axis == axis and attrs.get_data_type("axis") == DT.ZIL_DATATYPE_INT_32
+    for bad in (2 ** 31, 2 ** 32):
         with pytest.raises(TypeError):
             op.axis = bad
     unary, attrs = make("ElementwiseUnaryOp")

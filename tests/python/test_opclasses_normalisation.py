@@ -309,11 +309,10 @@ def test_normalisation_property_edges():
     assert op.normalize_variance is True
     l2, attrs = make("L2NormOp")
     with pytest.raises(TypeError):
-        l2.axis = -1
+        l2.axis = -2 ** 31 - 1
     assert attrs.get_int32("axis") == 0
-    l2.axis = 3  # stored UINT_32 while the op still reads INT_32
-    with pytest.raises(RuntimeError):
-        l2.axis
+    l2.axis = -1  # stored INT_32, as the op reads it before canonicalisation
+    assert l2.axis == -1 and attrs.get_int32("axis") == -1
     l2.axes = [1]
     assert_same(l2.axes, np.array([1], np.uint32))
     layer, attrs = make("LayerNormOp")

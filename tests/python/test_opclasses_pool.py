@@ -224,7 +224,8 @@ def test_constructor_rules():
     op = m.Pool2dOp("p", attrs)
     assert op.type == "Pool" == m.IR_OP_POOL2D and op.p == 2 and attrs.is_suppl_attr("p")
     assert attrs.get_uint32("rounding_mode") == 0 and attrs.is_suppl_attr("rounding_mode")
-    assert attrs.get_uint8("padding_size_strategy") == 4
+    # The runtime's L2 pooling rounds down: so does the op by default.
+    assert attrs.get_uint8("padding_size_strategy") == 5
     assert attrs.is_suppl_attr("padding_size_strategy")
     attrs1 = pool_attrs("L2Pool2d", 2, 2, [0, 0])
     assert m.Pool1dOp("p", attrs1).type == "Pool1d" and attrs1.get_uint32("p") == 2

@@ -306,9 +306,8 @@ def test_property_read_write_read_back(name, row):
 
 def test_selection_property_edges():
     op, attrs = make("OneHotOp")
-    op.axis = 1  # stored UINT_32 while the op still reads INT_32
-    with pytest.raises(RuntimeError):
-        op.axis
+    op.axis = 1  # stored INT_32, as the op reads it before canonicalisation
+    assert op.axis == 1 and attrs.get_int32("axis") == 1
     reduce, attrs = make("ReduceOp")
     for bad in ([1, -2], [1.5]):
         with pytest.raises(TypeError):

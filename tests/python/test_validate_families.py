@@ -284,15 +284,45 @@ def graph_of(op, inputs, outputs=1):
     ("ConcatOp", [[2, 3], [2, 4]], {}, "axis", 1, 1),
     ("ConcatOp", [[2, 3], [2, 4]], {}, "axis", -1, 1),
     ("ConcatOp", [[3, 2], [4, 2]], {}, "axis", 0, 0),
-], ids=["rms-norm-axes", "concat-axis", "concat-negative-axis", "concat-axis-0"])
+    ("SoftmaxOp", [[2, 3]], {}, "axis", -1, 1),
+    ("LogSoftmaxOp", [[2, 3]], dict(axis=("Int32", 1)), "axis", 0, 0),
+    ("L2NormOp", [[2, 8]], {}, "axis", -1, 1),
+    ("ChannelShuffleOp", [[1, 4, 4, 6]], dict(num_groups=("Uint32", 2)), "axis", -1, 3),
+    ("ArgOp", [[2, 5, 3]], dict(arg_type=("String", "Argmax", SUPPL), axis=("Int32", 0)), "axis",
+     -2, 1),
+    ("PackOp", [[2, 3], [2, 3]], dict(axis=("Int32", 0)), "axis", -1, 2),
+    ("SplitOp", [[2, 4]], dict(axis=("Int32", 0), split_index=u32("split_index", [2])), "axis",
+     -1, 1),
+], ids=["rms-norm-axes", "concat-axis", "concat-negative-axis", "concat-axis-0", "softmax-axis",
+        "log-softmax-axis", "l2-norm-axis", "channel-shuffle-axis", "arg-axis", "pack-axis",
+        "split-axis"])
 def test_properties_set_before_add_op_validate(cls, inputs, entries, key, value, stored):
     op = getattr(m, cls)("op", attrs_of(**entries))
     setattr(op, key, value)
-    graph = graph_of(op, inputs)
+    graph = graph_of(op, inputs, 2 if cls == "SplitOp" else 1)
     if stored is m.IrStaticTensor:
         assert op.attrs.get_static_tensor(key).data_type() == DT.ZIL_DATATYPE_UINT_32
     else:
         assert op.axis == stored  # canonicalised against the rank
+    assert graph.validate_graph() is None
+
+
+# Pooling ops with their default strategy: the window count of the 2-D and 3-D max and average
+# pools rounds up (the record says so in "rounding_mode"), the L2 pool's rounds down, as the
+# runtime's L2 pooling does.
+@pytest.mark.parametrize("cls, dims, pool_type, extra, out", [
+    ("Pool2dOp", [1, 5, 5, 3], "PoolMax2d", {}, [1, 3, 3, 3]),
+    ("Pool2dOp", [1, 5, 5, 3], "PoolAvg2d", dict(count_pad_for_edges=("Bool", False)),
+     [1, 3, 3, 3]),
+    ("Pool2dOp", [1, 5, 5, 3], "L2Pool2d", {}, [1, 2, 2, 3]),
+    ("Pool3dOp", [1, 5, 5, 5, 3], "PoolMax3d", {}, [1, 3, 3, 3, 3]),
+    ("Pool3dOp", [1, 5, 5, 5, 3], "PoolAvg3d", {}, [1, 3, 3, 3, 3]),
+])
+def test_pools_with_the_default_strategy_validate(cls, dims, pool_type, extra, out):
+    spatial = len(dims) - 2
+    graph = build(cls, [dims], {**pool(pool_type, [2] * spatial, [2] * spatial,
+                                       [[0, 0]] * spatial), **extra})
+    assert graph.get_tensor("out0").dims() == out
     assert graph.validate_graph() is None
 
 
@@ -301,8 +331,8 @@ def test_the_sparse_tensor_of_create_sparse_feeds_the_sparse_readers():
     graph = build("CreateSparseOp", [SPARSE_INDICES, [4]], {})
     shape = graph.get_tensor("out0").shape()
     assert (shape.dims(), shape.dynamic_axes()) == ([4, 3], set())
-    # The runtime's readers take no param: a converter gives the count supplemental.
-    count = dict(num_specified_elements=("Uint32", 4, SUPPL))
+    # The count is the IR's own: the runtime's readers take no param for it, whatever its usage.
+    count = dict(num_specified_elements=("Uint32", 4))
     for cls, entries, name in (("GetSparseIndicesOp", count, "indices"),
                                ("GetSparseValuesOp", count, "values"),
                                ("SparseToDenseOp", {}, "dense")):

@@ -87,9 +87,12 @@ TEST(ConvFamilyTranslation, OpTypesAndParams) {
     map->add("pad_amount", uint32Tensor("pad_amount", {0, 0, 0, 0}));
     graph->addOp(std::make_shared<Pool2dOp>("p", map), {"x"}, {"y"});
     EXPECT_STREQ(graph->getZilOp("p")->opType, poolType);
-    EXPECT_EQ(
-        paramNames(graph->getZilOp("p")),
-        (std::vector<std::string>{"count_pad_for_edges", "filter_size", "pad_amount", "stride"}));
+    // The default strategy rounds up, which the record states for the types that take it;
+    // L2 pooling rounds down by default.
+    const bool roundsUp = std::string(poolType) != "L2Pool2d";
+    std::vector<std::string> names{"count_pad_for_edges", "filter_size", "pad_amount", "stride"};
+    if (roundsUp) names.insert(names.begin() + 3, "rounding_mode");
+    EXPECT_EQ(paramNames(graph->getZilOp("p")), names);
   }
   {
     auto graph = graphWith({1, 4, 4, 4, 2});

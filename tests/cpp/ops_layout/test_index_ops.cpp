@@ -111,7 +111,7 @@ TEST(IndexOps, TheRegistryCreatesEachTypeByNameAndAGraphOfEachTranslates) {
        {{4, 5}},
        1,
        "GetSparseIndices",
-       {"num_specified_elements"}},
+       {}},  // the IR's own count: no param of the runtime
       {"GetSparseValues",
        typeid(GetSparseValuesOp),
        build<GetSparseValuesOp>(
@@ -119,7 +119,7 @@ TEST(IndexOps, TheRegistryCreatesEachTypeByNameAndAGraphOfEachTranslates) {
        {{4, 5}},
        1,
        "GetSparseValues",
-       {"num_specified_elements"}},
+       {}},
   });
 }
 
