@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -363,11 +364,16 @@ constexpr const char* kRewrittenTypes[] = {
     "Eltwise_Unary",    "Eltwise_Binary",  "Gelu", "Neuron", "Resize", "ColorTransform", "Conv1d",
     "DepthWise_Conv1d", "TransposeConv1d", "Pool", "Pool3d"};
 
-// The IR's own count of specified elements of the sparse extractors: the runtime's types take no
-// param for it, whatever its usage.
-const char* irOnlyKey(const std::string& type) {
-  return type == "GetSparseIndices" || type == "GetSparseValues" ? "num_specified_elements"
-                                                                 : nullptr;
+// Attributes of the IR's own that the runtime's type takes no param for, whatever their usage:
+// the count of specified elements of the sparse extractors, and the encoding the quantization
+// ops carry (the runtime reads it from their tensors).
+constexpr const char* kSparseCountKeys[] = {"num_specified_elements"};
+constexpr const char* kEncodingKeys[] = {"bw", "min", "max", "scale", "offset", "is_symmetric"};
+
+std::span<const char* const> irOnlyKeys(const std::string& type) {
+  if (type == "GetSparseIndices" || type == "GetSparseValues") return kSparseCountKeys;
+  if (type == "Quantize" || type == "Dequantize") return kEncodingKeys;
+  return {};
 }
 
 bool rewritesAttributes(const std::string& type) {
@@ -529,10 +535,11 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
                                                      : std::string("pelo.vonk");
   const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend);
   // The map is final once the op type is chosen.
-  const char* irOnly = irOnlyKey(op.getType());
+  const std::span<const char* const> irOnly = irOnlyKeys(op.getType());
   const auto isCore = [irOnly](const auto& item) {
     return item.second.getAttrUsage() == IrAttrUsageType::IR_ATTR_USAGE_CORE &&
-           (irOnly == nullptr || item.first != irOnly);
+           std::none_of(irOnly.begin(), irOnly.end(),
+                        [&](const char* key) { return item.first == key; });
   };
   const auto numParams =
       static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));

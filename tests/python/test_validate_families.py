@@ -447,6 +447,9 @@ def test_op_types_the_runtime_lacks_have_no_validator(cls, inputs, entries, outp
 # ---- The other op classes ---------------------------------------------------------------------
 # Every op class of the module the family tables above leave out, built the same way.
 
+ENCODING = dict(bw=("Uint32", 8), min=("Float", -1.0), max=("Float", 1.0),
+                scale=("Float", 2.0 / 255), offset=("Int32", -128), is_symmetric=("Bool", False))
+
 OTHER_CLASSES = [
     case("concat", "ConcatOp", [[2, 3], [2, 4]], dict(axis=("Int32", 1))),
     case("reshape", "ReshapeOp", [[2, 3, 4]], dict(shape=("Tensor", i32("shape", [6, -1]), SUPPL))),
@@ -477,6 +480,10 @@ OTHER_CLASSES = [
     # The quantized output's type is the encoding's, which the converter gives the tensor.
     case("quantize", "QuantizeOp", [[2, 3]], declared={0: ([2, 3], UFIXED_8)}),
     case("dequantize", "DequantizeOp", [([2, 3], UFIXED_8)]),
+    # The encoding the ops carry is the IR's own: the runtime reads it from the tensors.
+    case("quantize-with-encoding", "QuantizeOp", [[2, 3]], ENCODING,
+         declared={0: ([2, 3], UFIXED_8)}),
+    case("dequantize-with-encoding", "DequantizeOp", [([2, 3], UFIXED_8)], ENCODING),
     case("axis-aligned-bbox-transform", "AxisAlignedBboxTransformOp",
          [[50, 4], [50, 8], ([50], I32), [1, 2]]),
     case("batch-permutation", "BatchPermutationOp", [[8, 3, 4], ints([7, 6, 5, 4, 3])]),
