@@ -34,8 +34,12 @@ struct IrZilTranslator::TranslatedTensor {
   std::shared_ptr<IrTensor> tensor;
   // What the record points at (the quantization's storage only when it keeps anything).
   std::string name;
-  std::vector<uint32_t> dims;
-  std::vector<uint8_t> dynamicFlags;
+  // The dimensions in place up to kShortRank, else out of line; the dynamic flags (when the
+  // shape keeps any) out of line.
+  static constexpr std::size_t kShortRank = 4;
+  uint32_t shortDims[kShortRank] = {};
+  std::unique_ptr<uint32_t[]> longDims;
+  std::unique_ptr<uint8_t[]> dynamicFlags;
   std::unique_ptr<QuantStorage> storage;
   Zil_Tensor_t record;
   // Cached op entries that copied this record; pruned of expired ones as it grows.
@@ -580,14 +584,24 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   auto entry = std::make_shared<TranslatedTensor>();
   entry->tensor = tensor;
   entry->name = tensor->name();
-  entry->dims = tensor->dims();
-  entry->dynamicFlags = tensor->shape().dynamicFlagBytes();
+  const std::vector<uint32_t>& dims = tensor->dims();
+  uint32_t* kept = entry->shortDims;
+  if (dims.size() > TranslatedTensor::kShortRank) {
+    entry->longDims = std::make_unique<uint32_t[]>(dims.size());
+    kept = entry->longDims.get();
+  }
+  std::copy(dims.begin(), dims.end(), kept);
+  const std::vector<uint8_t>& flags = tensor->shape().dynamicFlagBytes();
+  if (!flags.empty()) {
+    entry->dynamicFlags = std::make_unique<uint8_t[]>(flags.size());
+    std::copy(flags.begin(), flags.end(), entry->dynamicFlags.get());
+  }
   Zil_Tensor_t& record = entry->record;
   record.version = ZIL_TENSOR_VERSION_2;
   record.id = tensor->id();
   record.name = entry->name.c_str();
 
-  if (entry->name.empty() || entry->dims == std::vector<uint32_t>{0}) {
+  if (entry->name.empty() || (dims.size() == 1 && dims[0] == 0)) {
     record.type = ZIL_TENSOR_TYPE_NULL;
   } else if (staticRules || tensor->isStatic() || tensor->getProducer()) {
     record.type = tensor->getZilTensorType();
@@ -619,10 +633,10 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
     record.sparseParams.numSparseDimensions = sparse.cooInfo.numSparseDimensions;
   }
 
-  record.rank = count32(entry->dims.size());
-  record.dimensions = entry->dims.empty() ? nullptr : entry->dims.data();
+  record.rank = count32(dims.size());
+  record.dimensions = dims.empty() ? nullptr : kept;
   record.memType = ZIL_TENSORMEMTYPE_RAW;
-  record.isDynamicDimensions = entry->dynamicFlags.empty() ? nullptr : entry->dynamicFlags.data();
+  record.isDynamicDimensions = entry->dynamicFlags.get();
   return entry;
 }
 
