@@ -3,8 +3,8 @@
 Builds chains of 1,000, 10,000 and 100,000 Cast ops (every output in NHWC), then calls
 IrGraph.inject_implicit_permute to NCHW on every tensor, IrGraph.squash on every injected permute
 and IrGraph.prune (forced) on every tenth op of the chain, and reports the time per edit of each
-phase (the best of a few runs) and the ratio of the per-edit cost at the largest size to the
-smallest.
+phase (the best of a few runs) and the ratios of the per-edit cost at the largest size to the
+smaller ones. The criterion: from 10,000 to 100,000 ops the cost per edit grows by at most 1.3x.
 
 Run: ZIL_BUILD_DIR=build .venv/bin/python bench/bench_python_edit.py [op counts...]
 """
@@ -63,9 +63,14 @@ def main():
         best = [min(r[i] for r in results) for i in range(3)]
         totals.append(sum(best))
         print(f"{count:>8} {best[0]:>15.2f} {best[1]:>15.2f} {best[2]:>14.2f}")
-    if len(counts) > 1:
-        print(f"per-edit cost of inject + squash + prune, {counts[-1]} ops against {counts[0]} "
-              f"ops: {totals[-1] / totals[0]:.2f}x")
+    # The criterion: from 10,000 to 100,000 ops the cost per edit grows by at most 1.3x; the
+    # ratio against smaller graphs (which stay in the processor's caches) is for reference.
+    for count, total in list(zip(counts, totals))[:-1]:
+        ratio = totals[-1] / total
+        judged = count >= 10_000 and counts[-1] >= 10 * count
+        note = ("within 1.3x" if ratio <= 1.3 else "over 1.3x") if judged else "for reference"
+        print(f"per-edit cost of inject + squash + prune, {counts[-1]} ops against {count} "
+              f"ops: {ratio:.2f}x ({note})")
 
 
 if __name__ == "__main__":

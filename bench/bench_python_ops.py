@@ -4,10 +4,20 @@ Builds chains of 1,000, 10,000 and 100,000 ops, each op consuming the previous o
 repeated blocks of Reshape (to NHWC) -> Conv2d -> bias add -> Reshape (flatten) -> MatMul, and
 reports per op the time to construct the op objects, IrGraph.add_op and IrGraph.validate_graph.
 
+Beside the times it reports the memory per op, for 10,000 and 100,000 ops: the growth of the
+process's resident set, each size measured in a fresh process. The first figure is taken after
+add_op, with the Python op objects dropped (what the graph itself holds); the second after
+validate_graph (the graph and its cached runtime records). Before each reading the allocator
+hands its free pages back to the system, so that freed memory does not count.
+
 Run: ZIL_BUILD_DIR=build .venv/bin/python bench/bench_python_ops.py [op counts...]
+     ... bench/bench_python_ops.py --memory N   one memory reading of N ops, in this process
 """
+import ctypes
+import gc
 import os
 import pathlib
+import subprocess
 import sys
 import time
 
@@ -85,13 +95,58 @@ def measure(count):
     return [(made - start) / count, (added - made) / count, (validated - added) / count]
 
 
+MEMORY_COUNTS = [10_000, 100_000]
+
+
+def resident_bytes():
+    """The resident set of this process, after the allocator has returned its free pages."""
+    gc.collect()
+    try:
+        ctypes.CDLL(None).malloc_trim(0)
+    except (AttributeError, OSError):  # not glibc: the reading then includes free memory
+        pass
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def measure_memory(count):
+    """Resident-set growth per op in bytes: after add_op (op objects dropped), after validate."""
+    new_graph().validate_graph()  # the module's first-use costs (NumPy, validators) come first
+    graph = new_graph()
+    base = resident_bytes()
+    ops = make_ops(count)
+    for op, inputs, outputs in ops:
+        graph.add_op(op, inputs, outputs)
+    del ops, op, inputs, outputs
+    added = resident_bytes()
+    graph.validate_graph()
+    validated = resident_bytes()
+    assert graph.has_op(f"op{count - 1}")
+    return [(added - base) / count, (validated - base) / count]
+
+
+def memory_in_fresh_process(count):
+    result = subprocess.run([sys.executable, __file__, "--memory", str(count)], check=True,
+                            capture_output=True, text=True)
+    return [float(value) for value in result.stdout.split()]
+
+
 def main():
+    if sys.argv[1:2] == ["--memory"]:
+        print(*measure_memory(int(sys.argv[2])))
+        return
     counts = [int(arg) for arg in sys.argv[1:]] or [1_000, 10_000, 100_000]
     print(f"{'ops':>8} {'construct':>12} {'add_op':>12} {'validate_graph':>15}   (per op)")
     for count in counts:
         costs = measure(count)
         print(f"{count:>8} " + " ".join(f"{cost * 1e6:>{width}.2f} us" for cost, width in
                                         zip(costs, (9, 9, 12))))
+    print()
+    print(f"{'ops':>8} {'after add_op':>14} {'after validate_graph':>22}   (memory per op, "
+          "each size in a fresh process)")
+    for count in [count for count in counts if count in MEMORY_COUNTS] or MEMORY_COUNTS:
+        after_add, after_validate = memory_in_fresh_process(count)
+        print(f"{count:>8} {after_add / 1024:>11.2f} KB {after_validate / 1024:>19.2f} KB")
 
 
 if __name__ == "__main__":

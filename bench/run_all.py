@@ -12,8 +12,8 @@ BUILD = pathlib.Path(os.environ.get("ZIL_BUILD_DIR", ROOT / "build"))
 
 def run(title, command):
     print(f"== {title}", flush=True)
-    # A benchmark that finds its own ratio over a bound says so and exits non-zero; the others
-    # still run.
+    # Benchmarks report figures and exit 0; a non-zero exit means one of them broke, and the
+    # others still run.
     code = subprocess.run(command).returncode
     if code != 0:
         print(f"(exited with {code})", flush=True)

@@ -96,7 +96,7 @@ void IrGraph::addTensor(const std::string& name, const StaticTensorPtr& source) 
   const uint8_t* data = source->ensureData();
   addTensor(std::make_shared<IrStaticTensor>(
       name, source->dims(), source->getDataSize(), data, source->dataType(),
-      source->unquantizedDataType(), source->isQuantizable(), source->getEncoding(),
+      source->unquantizedDataType(), source->isQuantizable(), std::as_const(*source).getEncoding(),
       source->axisFormat(), source->srcAxisFormat(), false, source->getTensorType(),
       source->isUpdateable(), source->getPermuteOrderToSrc(), source->getTransformManager()));
 }
@@ -212,8 +212,9 @@ void IrGraph::updateStaticTensor(const std::string& name, const std::vector<floa
   const auto dataSize = static_cast<uint32_t>(values.size() * sizeof(float));
   auto replacement = std::make_shared<IrStaticTensor>(
       name, old->dims(), dataSize, values.data(), ZIL_DATATYPE_FLOAT_32, old->unquantizedDataType(),
-      old->isQuantizable(), old->getEncoding(), old->axisFormat(), AxisFormat::NOT_YET_DEFINED,
-      false, IR_TENSOR_TYPE_STATIC, false, old->getPermuteOrderToSrc(), nullptr);
+      old->isQuantizable(), std::as_const(*old).getEncoding(), old->axisFormat(),
+      AxisFormat::NOT_YET_DEFINED, false, IR_TENSOR_TYPE_STATIC, false, old->getPermuteOrderToSrc(),
+      nullptr);
   const IrTensor::ConsumerSet consumers = old->getConsumers();
   if (!consumers.empty()) forgetTranslatedTensor(name);
   for (const auto& consumer : consumers) {
@@ -246,18 +247,19 @@ void IrGraph::changeOpName(const OpPtr& op, const std::string& newName) {
 
 void copyQuantInfo(const IrGraph::TensorPtr& source, const IrGraph::TensorPtr& target) {
   if (!source || !target) throwError("copyQuantInfo", "Invalid tensor");
-  if (source->getEncoding().type == ZIL_QUANTIZATION_ENCODING_UNDEFINED) return;
+  if (std::as_const(*source).getEncoding().type == ZIL_QUANTIZATION_ENCODING_UNDEFINED) return;
   if (!target->isQuantizable()) return;
-  const IrQuantizationInfo quantInfo = source->getEncoding();
+  const IrQuantizationInfo quantInfo = std::as_const(*source).getEncoding();
   target->setQInfo(source->dataType(), quantInfo);
   target->setUpdateable(source->isUpdateable());
 }
 
 void IrGraph::syncQuantInfo(const TensorPtr& first, const TensorPtr& second, bool bothWays) {
   if (!first || !second) throwError("syncQuantInfo", "Invalid tensor");
-  if (first->getEncoding().type != ZIL_QUANTIZATION_ENCODING_UNDEFINED) {
+  if (std::as_const(*first).getEncoding().type != ZIL_QUANTIZATION_ENCODING_UNDEFINED) {
     copyQuantInfo(first, second);
-  } else if (second->getEncoding().type != ZIL_QUANTIZATION_ENCODING_UNDEFINED && bothWays) {
+  } else if (std::as_const(*second).getEncoding().type != ZIL_QUANTIZATION_ENCODING_UNDEFINED &&
+             bothWays) {
     copyQuantInfo(second, first);
   }
 }

@@ -30,6 +30,11 @@ IrAttribute::IrAttribute(const std::shared_ptr<IrStaticTensor>& staticTensor,
       attrUsage(attrUsage),
       staticTensor(staticTensor) {}
 
+const std::string& IrAttribute::noText() {
+  static const std::string none;
+  return none;
+}
+
 bool IrAttribute::isIntegral() const { return isIntegralDataType(dataType); }
 
 bool IrAttribute::isFloat() const {
@@ -55,7 +60,7 @@ bool IrAttribute::operator==(const IrAttribute& other) const {
   }
   if (isIntegral()) return integerValue == other.integerValue;
   if (isFloat()) return floatValue == other.floatValue;
-  if (dataType == ZIL_DATATYPE_STRING) return stringValue == other.stringValue;
+  if (dataType == ZIL_DATATYPE_STRING) return getStringValue() == other.getStringValue();
   return true;
 }
 

@@ -72,7 +72,7 @@ class IrAttribute {
   IrAttribute(const T& value, IrAttrUsageType attrUsage)
       : dataType(attrDataTypeOf<T>), attrType(ZIL_PARAMTYPE_SCALAR), attrUsage(attrUsage) {
     if constexpr (std::is_same_v<T, std::string>) {
-      stringValue = value;
+      stringValue = std::make_shared<const std::string>(value);
     } else if constexpr (std::is_same_v<T, float>) {
       floatValue = value;
     } else {
@@ -94,7 +94,7 @@ class IrAttribute {
   // The raw value slots; only the one the data type selects carries meaning.
   int64_t getIntegerValue() const { return integerValue; }
   float getFloatValue() const { return floatValue; }
-  const std::string& getStringValue() const { return stringValue; }
+  const std::string& getStringValue() const { return stringValue ? *stringValue : noText(); }
   const std::shared_ptr<IrStaticTensor>& getStaticTensor() const { return staticTensor; }
 
   bool isIntegral() const;
@@ -108,12 +108,15 @@ class IrAttribute {
   bool operator!=(const IrAttribute& other) const { return !(*this == other); }
 
  private:
+  static const std::string& noText();
+
   Zil_DataType_t dataType;
   Zil_ParamType_t attrType;
   IrAttrUsageType attrUsage;
-  int64_t integerValue = 0;
   float floatValue = 0.0f;
-  std::string stringValue;
+  int64_t integerValue = 0;
+  // Text lives out of line (few attributes hold any); copies share it, as it never changes.
+  std::shared_ptr<const std::string> stringValue;
   std::shared_ptr<IrStaticTensor> staticTensor;
 };
 

@@ -1,11 +1,29 @@
 #include "ir/IrAttributes.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "ir/IrStaticTensor.hpp"
 #include "platform/DataTypeUtils.hpp"
 
 namespace modeltools {
+
+namespace {
+
+bool nameBefore(const IrAttributes::Entry& entry, const std::string& name) {
+  return entry.first < name;
+}
+
+}  // namespace
+
+std::vector<IrAttributes::Entry>::iterator IrAttributes::lowerBound(const std::string& name) {
+  return std::lower_bound(attributes.begin(), attributes.end(), name, nameBefore);
+}
+
+const IrAttribute* IrAttributes::find(const std::string& name) const {
+  const auto at = std::lower_bound(attributes.begin(), attributes.end(), name, nameBefore);
+  return at != attributes.end() && at->first == name ? &at->second : nullptr;
+}
 
 void IrAttributes::assertAttrExists(const std::string& name) const {
   if (!has(name)) {
@@ -14,8 +32,9 @@ void IrAttributes::assertAttrExists(const std::string& name) const {
 }
 
 const IrAttribute& IrAttributes::getAttribute(const std::string& name) const {
-  assertAttrExists(name);
-  return attributes.find(name)->second;
+  const IrAttribute* attribute = find(name);
+  if (attribute == nullptr) assertAttrExists(name);
+  return *attribute;
 }
 
 const IrAttribute& IrAttributes::getScalarAttr(const std::string& name,
@@ -94,23 +113,35 @@ bool IrAttributes::addIfAbsent(const std::string& name,
 }
 
 void IrAttributes::addAttribute(const std::string& name, const IrAttribute& attribute) {
-  // Copy first: the attribute may be the very entry that is replaced.
-  attributes.insert_or_assign(name, IrAttribute(attribute));
-  stamp = nextModificationStamp();
-}
-
-void IrAttributes::remove(const std::string& name) {
-  if (attributes.erase(name) == 0) {
-    throwError<std::invalid_argument>("remove", "Unable to remove attr", name, ". Does not exist.");
+  // Copy first: the attribute may be the very entry that is replaced, or another one that the
+  // insertion moves.
+  IrAttribute copy(attribute);
+  const auto at = lowerBound(name);
+  if (at != attributes.end() && at->first == name) {
+    at->second = std::move(copy);
+  } else {
+    attributes.emplace(at, name, std::move(copy));
   }
   stamp = nextModificationStamp();
 }
 
+void IrAttributes::remove(const std::string& name) {
+  const auto at = lowerBound(name);
+  if (at == attributes.end() || at->first != name) {
+    throwError<std::invalid_argument>("remove", "Unable to remove attr", name, ". Does not exist.");
+  }
+  attributes.erase(at);
+  stamp = nextModificationStamp();
+}
+
 bool IrAttributes::operator==(const IrAttributes& other) const {
+  // Both arrays are in name order.
   if (attributes.size() != other.attributes.size()) return false;
-  for (const auto& [name, attribute] : attributes) {
-    auto found = other.attributes.find(name);
-    if (found == other.attributes.end() || attribute != found->second) return false;
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    if (attributes[i].first != other.attributes[i].first ||
+        attributes[i].second != other.attributes[i].second) {
+      return false;
+    }
   }
   return true;
 }

@@ -1,14 +1,18 @@
 // The parameters of one op: a map from attribute name to IrAttribute, ordered by byte-wise name
 // comparison. Ops share it through a shared pointer, so what an op constructor writes here the
 // caller sees too. Getters are strictly typed: a value reads back only as the type it was
-// stored with.
+// stored with. The attributes are kept in one array in name order (an op has a few of them),
+// so adding or removing one moves the others: references to attributes last only until the
+// map changes.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ir/IrAttribute.hpp"
@@ -19,12 +23,14 @@ namespace modeltools {
 class IrAttributes {
  public:
   using AttributeMap = std::map<std::string, IrAttribute>;
-  using const_iterator = AttributeMap::const_iterator;
+  using Entry = std::pair<std::string, IrAttribute>;
+  using const_iterator = std::vector<Entry>::const_iterator;
 
   IrAttributes() = default;
-  explicit IrAttributes(AttributeMap attributes) : attributes(std::move(attributes)) {}
+  explicit IrAttributes(const AttributeMap& attributes)
+      : attributes(attributes.begin(), attributes.end()) {}
 
-  bool has(const std::string& name) const { return attributes.find(name) != attributes.end(); }
+  bool has(const std::string& name) const { return find(name) != nullptr; }
   // Throws std::runtime_error "assertAttrExists: Attribute: <name> not present." when absent.
   void assertAttrExists(const std::string& name) const;
 
@@ -85,8 +91,11 @@ class IrAttributes {
   template <IrAttrValueType T>
   bool addIfAbsent(const std::string& name, const T& value,
                    IrAttrUsageType usage = IrAttrUsageType::IR_ATTR_USAGE_CORE) {
-    // One walk of the map: the attribute is made in place only when the name is free.
-    if (!attributes.try_emplace(name, value, usage).second) return false;
+    // One search: the attribute is made in place only when the name is free.
+    const auto at = lowerBound(name);
+    if (at != attributes.end() && at->first == name) return false;
+    attributes.emplace(at, std::piecewise_construct, std::forward_as_tuple(name),
+                       std::forward_as_tuple(value, usage));
     stamp = nextModificationStamp();
     return true;
   }
@@ -114,8 +123,10 @@ class IrAttributes {
 
  private:
   const IrAttribute& getScalarAttr(const std::string& name, Zil_DataType_t requested) const;
+  std::vector<Entry>::iterator lowerBound(const std::string& name);
+  const IrAttribute* find(const std::string& name) const;
 
-  AttributeMap attributes;
+  std::vector<Entry> attributes;
   uint64_t stamp = nextModificationStamp();
 };
 

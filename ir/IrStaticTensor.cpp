@@ -118,7 +118,7 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, IR_TENSOR_TYPE_STATIC, false, permuteOrderToSrc),
       dataSize_(dataSize),
-      extDataInfo_(extDataInfo),
+      extDataInfo_(std::make_unique<ExternalDataInfo>(extDataInfo)),
       transformManager_(transformManager) {
   storage_.borrowed = borrowData;
   storage_.loaded = false;
@@ -167,14 +167,14 @@ void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAliv
 
 const uint8_t* IrStaticTensor::ensureData() const {
   if (storage_.loaded) return storage_.data;
-  const uint64_t loadedBytes = loadedExternalByteCount(extDataInfo_, dataType());
+  const uint64_t loadedBytes = loadedExternalByteCount(getExternalDataInfo(), dataType());
   if (loadedBytes != dataSize_) {
     std::ostringstream msg;
     msg << "ensureData: External data of tensor " << name() << " hold " << loadedBytes
         << " bytes once loaded, but the tensor's data size is " << dataSize_;
     throw std::runtime_error(msg.str());
   }
-  storage_.owned = loadExternalData(extDataInfo_, dataType());
+  storage_.owned = loadExternalData(getExternalDataInfo(), dataType());
   storage_.data = storage_.owned.get();
   storage_.borrowed = false;
   storage_.loaded = true;
@@ -208,13 +208,20 @@ uint32_t IrStaticTensor::getElement2d(uint32_t row, uint32_t column) const {
   return value;
 }
 
+const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
+  static const ExternalDataInfo none;
+  return extDataInfo_ ? *extDataInfo_ : none;
+}
+
 // ---- changing the data ----
 
 void IrStaticTensor::markDataChanged() {
   storage_.loaded = true;
   storage_.hash.reset();
-  extDataInfo_.path.clear();
-  extDataInfo_.length = 0;
+  if (extDataInfo_) {
+    extDataInfo_->path.clear();
+    extDataInfo_->length = 0;
+  }
 }
 
 void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
@@ -271,11 +278,12 @@ void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwn
 // ---- hashing ----
 
 uint64_t IrStaticTensor::staticTensorHash() const {
-  if (extDataInfo_.isComplete()) {
+  const ExternalDataInfo& extDataInfo = getExternalDataInfo();
+  if (extDataInfo.isComplete()) {
     std::ostringstream key;
-    key << name() << " " << extDataInfo_.offset << " " << extDataInfo_.length << " ";
-    for (uint64_t dim : extDataInfo_.dims) key << dim << " ";
-    key << hashKeyDataTypeName(extDataInfo_.dataType);
+    key << name() << " " << extDataInfo.offset << " " << extDataInfo.length << " ";
+    for (uint64_t dim : extDataInfo.dims) key << dim << " ";
+    key << hashKeyDataTypeName(extDataInfo.dataType);
     return std::hash<std::string>{}(key.str());
   }
   uint64_t hash = kFnvOffsetBasis;

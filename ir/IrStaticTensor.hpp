@@ -141,7 +141,7 @@ class IrStaticTensor : public IrTensor {
   uint32_t getDataSize() const { return dataSize_; }
   bool isBorrowed() const { return storage_.borrowed; }
   bool isDataLoaded() const { return storage_.loaded; }
-  const ExternalDataInfo& getExternalDataInfo() const { return extDataInfo_; }
+  const ExternalDataInfo& getExternalDataInfo() const;
   const TransformManagerPtr& getTransformManager() const { return transformManager_; }
   void setTransformManager(const TransformManagerPtr& manager) { transformManager_ = manager; }
   const KeepAlive& getKeepAlive() const { return keepAlive_; }
@@ -162,7 +162,8 @@ class IrStaticTensor : public IrTensor {
   const uint8_t* elementAt(uint64_t flatIndex, uint64_t count, size_t width) const;
 
   uint32_t dataSize_ = 0;
-  ExternalDataInfo extDataInfo_;
+  // Out of line, as most constants hold their data in memory; none stands for the default.
+  std::unique_ptr<ExternalDataInfo> extDataInfo_;
   TransformManagerPtr transformManager_;
   KeepAlive keepAlive_;
   mutable Storage storage_;

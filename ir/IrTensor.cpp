@@ -218,6 +218,34 @@ IrTensor::IrTensor(const std::string& name, const std::vector<uint32_t>& dims,
 
 IrTensor::~IrTensor() = default;
 
+// ---- the out-of-line quantization ----
+
+IrTensor::QuantInfoSlot::QuantInfoSlot(const QuantInfoSlot& other)
+    : info_(other.info_ ? std::make_unique<IrQuantizationInfo>(*other.info_) : nullptr) {}
+
+IrTensor::QuantInfoSlot& IrTensor::QuantInfoSlot::operator=(const QuantInfoSlot& other) {
+  if (this == &other) return *this;
+  if (info_) {
+    *info_ = other.get();  // keeps the record, so that references to it stay valid
+  } else if (other.info_) {
+    info_ = std::make_unique<IrQuantizationInfo>();
+    *info_ = *other.info_;
+  }
+  return *this;
+}
+
+IrTensor::QuantInfoSlot::~QuantInfoSlot() = default;
+
+const IrQuantizationInfo& IrTensor::QuantInfoSlot::defaultInfo() {
+  static const IrQuantizationInfo info;
+  return info;
+}
+
+IrQuantizationInfo& IrTensor::QuantInfoSlot::own() {
+  if (!info_) info_ = std::make_unique<IrQuantizationInfo>();
+  return *info_;
+}
+
 void IrTensor::applyQuantInfo(const IrQuantizationInfo& quantInfo) {
   if (quantInfo.type != ZIL_QUANTIZATION_ENCODING_UNDEFINED) setQInfo(dataType_, quantInfo);
 }
@@ -391,8 +419,9 @@ std::vector<uint32_t> IrTensor::byteStrides() const {
 void IrTensor::setQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quantInfo) {
   const bool defined = quantInfo.type != ZIL_QUANTIZATION_ENCODING_UNDEFINED;
   if (quantizable_ && defined) {
+    IrQuantizationInfo& own = quantInfo_.own();
     dataType_ = dataType;
-    quantInfo_ = quantInfo;
+    own = quantInfo;
     return;
   }
   if (quantizable_ && isFixedPointDataType(dataType)) {
@@ -408,7 +437,7 @@ void IrTensor::setQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quant
 void IrTensor::setQuantizable(bool quantizable) {
   if (!quantizable) {
     quantizable_ = false;
-    quantInfo_.type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
+    if (quantInfo_.hasOwn()) quantInfo_.own().type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
     return;
   }
   if (dataType_ != ZIL_DATATYPE_FLOAT_32) {
@@ -421,13 +450,16 @@ void IrTensor::setQuantizable(bool quantizable) {
 }
 
 bool IrTensor::isQuantized() const {
-  return isFixedPointDataType(dataType_) && quantInfo_.type != ZIL_QUANTIZATION_ENCODING_UNDEFINED;
+  return isFixedPointDataType(dataType_) &&
+         quantInfo_.get().type != ZIL_QUANTIZATION_ENCODING_UNDEFINED;
 }
 
 void IrTensor::resetEncoding() {
-  quantInfo_ = IrQuantizationInfo();
-  quantInfo_.encInfo = IrQuantizationEncodingInfo();
-  quantInfo_.axisEncInfo = IrAxisQuantizationEncodingInfo();
+  if (!quantInfo_.hasOwn()) return;  // the shared default already
+  IrQuantizationInfo& info = quantInfo_.own();
+  info = IrQuantizationInfo();
+  info.encInfo = IrQuantizationEncodingInfo();
+  info.axisEncInfo = IrAxisQuantizationEncodingInfo();
 }
 
 void IrTensor::setFloatQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quantInfo) {
@@ -437,30 +469,33 @@ void IrTensor::setFloatQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& 
         << dataTypeToEnumName(dataType);
     throw std::invalid_argument(msg.str());
   }
+  IrQuantizationInfo& info = quantInfo_.own();
   quantizable_ = false;
   dataType_ = dataType;
-  quantInfo_ = quantInfo;
-  quantInfo_.type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
-  quantInfo_.encInfo.is_fixed_point = false;
-  quantInfo_.overridden = true;
+  info = quantInfo;
+  info.type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
+  info.encInfo.is_fixed_point = false;
+  info.overridden = true;
 }
 
 void IrTensor::setOverriddenFixedPoint(bool isFixedPoint) {
-  if (hasActiveAxisRecord(quantInfo_.type)) {
-    for (auto& enc : quantInfo_.axisEncInfo.encInfos) enc.is_fixed_point = isFixedPoint;
-  } else if (hasActiveScaleOffsetRecord(quantInfo_.type)) {
-    quantInfo_.encInfo.is_fixed_point = isFixedPoint;
+  IrQuantizationInfo& info = quantInfo_.own();
+  if (hasActiveAxisRecord(info.type)) {
+    for (auto& enc : info.axisEncInfo.encInfos) enc.is_fixed_point = isFixedPoint;
+  } else if (hasActiveScaleOffsetRecord(info.type)) {
+    info.encInfo.is_fixed_point = isFixedPoint;
   }
-  quantInfo_.overridden = true;
+  info.overridden = true;
 }
 
 bool IrTensor::isOverriddenFloat() const {
-  if (!quantInfo_.overridden) return false;
-  if (hasActiveAxisRecord(quantInfo_.type)) {
-    const auto& encs = quantInfo_.axisEncInfo.encInfos;
+  const IrQuantizationInfo& info = quantInfo_.get();
+  if (!info.overridden) return false;
+  if (hasActiveAxisRecord(info.type)) {
+    const auto& encs = info.axisEncInfo.encInfos;
     return !encs.empty() && !encs.front().is_fixed_point;
   }
-  if (hasActiveScaleOffsetRecord(quantInfo_.type)) return !quantInfo_.encInfo.is_fixed_point;
+  if (hasActiveScaleOffsetRecord(info.type)) return !info.encInfo.is_fixed_point;
   return false;
 }
 

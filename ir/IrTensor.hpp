@@ -129,8 +129,13 @@ class IrTensor {
   bool isQuantizable() const { return quantizable_; }
   bool isUpdateable() const { return updateable_; }
   void setUpdateable(bool updateable) { updateable_ = updateable; }
-  IrQuantizationInfo& getEncoding() { return quantInfo_; }
-  const IrQuantizationInfo& getEncoding() const { return quantInfo_; }
+  // The quantization is kept out of line: most tensors have none and read one shared default
+  // record. The writable form gives the tensor its own record on first use, which it keeps for
+  // life: the reference stays valid as long as the tensor. The read-only form of a tensor without
+  // its own record refers to the shared default (always valid, but it does not follow later
+  // writes through the writable form).
+  IrQuantizationInfo& getEncoding() { return quantInfo_.own(); }
+  const IrQuantizationInfo& getEncoding() const { return quantInfo_.get(); }
   IrSparseParamsInfo& getSparseParams() { return sparseParams_; }
   const IrSparseParamsInfo& getSparseParams() const { return sparseParams_; }
 
@@ -209,6 +214,24 @@ class IrTensor {
   std::vector<uint32_t> stridesFor(const char* operation, uint64_t elementBytes) const;
   uint64_t checkedElements(const char* operation) const;
 
+  // An IrQuantizationInfo held out of line; none stands for the default record. Copying copies
+  // the record (as IrQuantizationInfo's own copy and assignment do).
+  class QuantInfoSlot {
+   public:
+    QuantInfoSlot() = default;
+    QuantInfoSlot(const QuantInfoSlot& other);
+    QuantInfoSlot& operator=(const QuantInfoSlot& other);
+    ~QuantInfoSlot();
+
+    const IrQuantizationInfo& get() const { return info_ ? *info_ : defaultInfo(); }
+    IrQuantizationInfo& own();
+    bool hasOwn() const { return info_ != nullptr; }
+
+   private:
+    static const IrQuantizationInfo& defaultInfo();
+    std::unique_ptr<IrQuantizationInfo> info_;
+  };
+
   uint32_t id_;
   std::string name_;
   OpPtr producer_;
@@ -220,7 +243,7 @@ class IrTensor {
   AxisFormat srcAxisFormat_;
   IrTensorType tensorType_;
   bool quantizable_;
-  IrQuantizationInfo quantInfo_;
+  QuantInfoSlot quantInfo_;
   IrSparseParamsInfo sparseParams_;
   bool updateable_;
   std::vector<uint32_t> permuteOrderToSrc_;

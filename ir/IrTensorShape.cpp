@@ -31,12 +31,26 @@ IrTensorShape::IrTensorShape(std::vector<uint32_t> dims) : dims_(std::move(dims)
 }
 
 const std::vector<bool>& IrTensorShape::dynamicFlags() const {
-  return dynamicAxes_.empty() && dims_.size() <= kSharedFlagRanks ? sharedStaticFlags(dims_.size())
-                                                                  : dynamicFlags_;
+  return dynamic_ ? dynamic_->flags : sharedStaticFlags(dims_.size());
+}
+
+const std::set<uint32_t>& IrTensorShape::dynamicAxes() const {
+  static const std::set<uint32_t> none;
+  return dynamic_ ? dynamic_->axes : none;
+}
+
+const std::vector<uint8_t>& IrTensorShape::dynamicFlagBytes() const {
+  static const std::vector<uint8_t> none;
+  return dynamic_ ? dynamic_->flagBytes : none;
 }
 
 IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dynamicAxes)
-    : dims_(std::move(dims)), dynamicAxes_(std::move(dynamicAxes)) {
+    : dims_(std::move(dims)) {
+  if (!dynamicAxes.empty()) {
+    auto dynamic = std::make_shared<Dynamic>();
+    dynamic->axes = std::move(dynamicAxes);
+    dynamic_ = std::move(dynamic);
+  }
   validate();
   rebuildDynamicFlags();
 }
@@ -46,7 +60,7 @@ IrTensorShape::IrTensorShape(const IrTensorShape& other) = default;
 IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) = default;
 
 void IrTensorShape::validate() const {
-  for (uint32_t axis : dynamicAxes_) {
+  for (uint32_t axis : dynamicAxes()) {
     if (axis >= rank()) {
       std::ostringstream msg;
       msg << "validate: IrTensorShape of rank " << rank() << " cannot have " << axis
@@ -56,22 +70,27 @@ void IrTensorShape::validate() const {
   }
 }
 
+// Called on a shape under construction, whose out-of-line part nothing shares yet.
 void IrTensorShape::rebuildDynamicFlags() {
-  dynamicFlagBytes_.clear();
-  if (dynamicAxes_.empty()) {
+  if (!isDynamic()) {
     if (dims_.size() <= kSharedFlagRanks) {
-      dynamicFlags_.clear();
+      dynamic_.reset();
     } else {
-      dynamicFlags_.assign(dims_.size(), false);
+      auto dynamic = std::make_shared<Dynamic>();
+      dynamic->flags.assign(dims_.size(), false);
+      dynamic_ = std::move(dynamic);
     }
     return;
   }
-  dynamicFlags_.assign(dims_.size(), false);
-  dynamicFlagBytes_.assign(dims_.size(), 0);
-  for (uint32_t axis : dynamicAxes_) {
-    dynamicFlags_[axis] = true;
-    dynamicFlagBytes_[axis] = 1;
+  auto dynamic = std::make_shared<Dynamic>();
+  dynamic->axes = dynamic_->axes;
+  dynamic->flags.assign(dims_.size(), false);
+  dynamic->flagBytes.assign(dims_.size(), 0);
+  for (uint32_t axis : dynamic->axes) {
+    dynamic->flags[axis] = true;
+    dynamic->flagBytes[axis] = 1;
   }
+  dynamic_ = std::move(dynamic);
 }
 
 namespace {
@@ -98,7 +117,7 @@ void printJoined(std::ostream& out, const Range& values) {
 
 bool IrTensorShape::isDynamicDim(uint32_t i) const {
   if (i >= rank()) throwIndexOutOfBounds("isDynamicDim", i, rank());
-  return !dynamicAxes_.empty() && dynamicFlags_[i];
+  return isDynamic() && dynamic_->flags[i];
 }
 
 bool IrTensorShape::isEqualAt(uint32_t i, const IrTensorShape& other, uint32_t j) const {
@@ -131,13 +150,13 @@ IrTensorShape IrTensorShape::permute(std::span<const uint32_t> order) const {
   std::set<uint32_t> newAxes;
   for (uint32_t i = 0; i < order.size(); ++i) {
     newDims[i] = dims_[order[i]];
-    if (!dynamicAxes_.empty() && dynamicFlags_[order[i]]) newAxes.insert(i);
+    if (isDynamic() && dynamic_->flags[order[i]]) newAxes.insert(i);
   }
   return IrTensorShape(std::move(newDims), std::move(newAxes));
 }
 
 bool IrTensorShape::operator==(const IrTensorShape& other) const {
-  return dims_ == other.dims_ && dynamicAxes_ == other.dynamicAxes_;
+  return dims_ == other.dims_ && dynamicAxes() == other.dynamicAxes();
 }
 
 std::ostream& operator<<(std::ostream& out, const IrTensorShape& shape) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <span>
 #include <vector>
@@ -12,7 +13,9 @@ namespace modeltools {
 
 // A plain value type. Besides the set of dynamic axes it keeps one flag per axis twice, as bits
 // for its own queries and as bytes for the runtime's tensor records; both are always rebuilt
-// from the set and never set on their own.
+// from the set and never set on their own. Most shapes have no dynamic axes: they keep their
+// extents only, and the set and flags of the others live out of line, shared by copies (they
+// never change once made).
 class IrTensorShape {
  public:
   // Rank 0, no dynamic axes.
@@ -31,12 +34,12 @@ class IrTensorShape {
 
   const std::vector<uint32_t>& dims() const { return dims_; }
   uint32_t rank() const { return static_cast<uint32_t>(dims_.size()); }
-  const std::set<uint32_t>& dynamicAxes() const { return dynamicAxes_; }
-  bool isDynamic() const { return !dynamicAxes_.empty(); }
+  const std::set<uint32_t>& dynamicAxes() const;
+  bool isDynamic() const { return dynamic_ != nullptr && !dynamic_->axes.empty(); }
   // One flag per axis, true for a dynamic axis.
   const std::vector<bool>& dynamicFlags() const;
   // Empty without dynamic axes; otherwise one byte per axis, 1 for a dynamic axis.
-  const std::vector<uint8_t>& dynamicFlagBytes() const { return dynamicFlagBytes_; }
+  const std::vector<uint8_t>& dynamicFlagBytes() const;
 
   // Whether axis i is dynamic; i must be below the rank (std::invalid_argument otherwise).
   bool isDynamicDim(uint32_t i) const;
@@ -58,12 +61,17 @@ class IrTensorShape {
   void validate() const;
   void rebuildDynamicFlags();
 
+  // The dynamic axes and their flags. A static shape of small rank keeps none and lends the
+  // shared empty set and the all-false flags of its rank; a static shape of larger rank keeps
+  // only its all-false flags here.
+  struct Dynamic {
+    std::set<uint32_t> axes;
+    std::vector<bool> flags;
+    std::vector<uint8_t> flagBytes;
+  };
+
   std::vector<uint32_t> dims_;
-  std::set<uint32_t> dynamicAxes_;
-  // One flag per axis. A static shape of small rank keeps none and lends the shared all-false
-  // flags of its rank (most shapes are such, and copying them then allocates less).
-  std::vector<bool> dynamicFlags_;
-  std::vector<uint8_t> dynamicFlagBytes_;
+  std::shared_ptr<const Dynamic> dynamic_;
 };
 
 // "IrTensorShape(dims = [1,4,5] , dy_axes=[0])".

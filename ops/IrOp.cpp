@@ -13,7 +13,7 @@ namespace modeltools::ops {
 namespace {
 
 // Inserts value before index; -1 or the list's length appends.
-constexpr size_t kFirstLinkRoom = 4;
+constexpr size_t kFirstLinkRoom = 2;
 
 template <typename T>
 void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index) {

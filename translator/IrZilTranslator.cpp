@@ -19,16 +19,31 @@
 
 namespace modeltools {
 
+namespace {
+
+// A zero-filled array of n records; written in place afterwards (padding stays zero).
+template <typename Record>
+void zeroFilled(std::vector<Record>& records, std::size_t n) {
+  records.resize(n);
+  if (n != 0) std::memset(static_cast<void*>(records.data()), 0, n * sizeof(Record));
+}
+
+}  // namespace
+
 // ---- Cache entries ----
 
 struct IrZilTranslator::TranslatedTensor {
   // The translated tensor, kept alive: identity of the entry and owner of lent constant data.
   std::shared_ptr<IrTensor> tensor;
-  // What the record points at.
+  // What the record points at (the quantization's storage only when it keeps anything).
   std::string name;
-  std::vector<uint32_t> dims;
-  std::vector<uint8_t> dynamicFlags;
-  QuantStorage storage;
+  // The dimensions in place up to kShortRank, else out of line; the dynamic flags (when the
+  // shape keeps any) out of line.
+  static constexpr std::size_t kShortRank = 4;
+  uint32_t shortDims[kShortRank] = {};
+  std::unique_ptr<uint32_t[]> longDims;
+  std::unique_ptr<uint8_t[]> dynamicFlags;
+  std::unique_ptr<QuantStorage> storage;
   Zil_Tensor_t record;
   // Cached op entries that copied this record; pruned of expired ones as it grows.
   std::vector<std::weak_ptr<TranslatedOp>> dependentOps;
@@ -57,22 +72,24 @@ struct IrZilTranslator::TranslatedOp {
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
-  // Package name, op type, parameter names and string values the records point at. Room for all
-  // of them is reserved before the first is kept (see reserveTexts), so none ever moves.
+  // The string values of parameters the records point at (package name, op type and parameter
+  // names are the translator's shared texts). Room for all of them is reserved before the first
+  // is kept (see reserveTexts), so none ever moves.
   std::vector<std::string> texts;
   Zil_OpConfig_t config;
   std::vector<Zil_Param_t> params;
+  // An op with one input or one output points its config at that tensor entry's own record
+  // instead of a copy; these arrays then stay empty.
   std::vector<Zil_Tensor_t> inputs;
   std::vector<Zil_Tensor_t> outputs;
-  // The tensor entries whose records were copied into params, inputs and outputs.
+  // The tensor entries whose records params, inputs and outputs copy or point at.
   std::vector<TensorEntryPtr> tensors;
 
   TranslatedOp() { std::memset(&config, 0, sizeof config); }
   TranslatedOp(const TranslatedOp&) = delete;
   TranslatedOp& operator=(const TranslatedOp&) = delete;
 
-  // Room for the package name, the op type and, per parameter, its name and a string value.
-  void reserveTexts(std::size_t numParams) { texts.reserve(2 + 2 * numParams); }
+  void reserveTexts(std::size_t numStrings) { texts.reserve(numStrings); }
 
   const char* keep(std::string text) {
     // Growing past the reserved room would move the texts that records already point at.
@@ -88,6 +105,20 @@ struct IrZilTranslator::TranslatedOp {
     std::memcpy(&target, &entry->record, sizeof target);
     tensors.push_back(entry);
   }
+
+  // The records of the given tensor entries as one array: the single entry's own record, or
+  // copies in array. Keeps the entries.
+  Zil_Tensor_t* tensorArray(const std::vector<TensorEntryPtr>& entries,
+                            std::vector<Zil_Tensor_t>& array) {
+    if (entries.empty()) return nullptr;
+    if (entries.size() == 1) {
+      tensors.push_back(entries.front());
+      return &entries.front()->record;
+    }
+    zeroFilled(array, entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) copyRecord(entries[i], array[i]);
+    return array.data();
+  }
 };
 
 namespace {
@@ -101,13 +132,6 @@ void storeEntry(Cache& cache, const std::string& name, const Entry& entry,
     retired.push_back(std::move(*slot));
     *slot = entry;
   }
-}
-
-// A zero-filled array of n records; written in place afterwards (padding stays zero).
-template <typename Record>
-void zeroFilled(std::vector<Record>& records, std::size_t n) {
-  records.resize(n);
-  if (n != 0) std::memset(static_cast<void*>(records.data()), 0, n * sizeof(Record));
 }
 
 uint32_t count32(std::size_t n) { return static_cast<uint32_t>(n); }
@@ -541,14 +565,25 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
            std::none_of(irOnly.begin(), irOnly.end(),
                         [&](const char* key) { return item.first == key; });
   };
-  const auto numParams =
-      static_cast<std::size_t>(std::count_if(attrs.begin(), attrs.end(), isCore));
-  entry->reserveTexts(numParams);
+  std::size_t numParams = 0;
+  std::size_t numStrings = 0;
+  std::size_t numTensorParams = 0;
+  for (const auto& item : attrs) {
+    if (!isCore(item)) continue;
+    ++numParams;
+    const IrAttribute& attribute = item.second;
+    if (attribute.getAttrType() == ZIL_PARAMTYPE_TENSOR) {
+      ++numTensorParams;
+    } else if (attribute.getDataType() == ZIL_DATATYPE_STRING) {
+      ++numStrings;
+    }
+  }
+  entry->reserveTexts(numStrings);
   // Room for the entries of tensor parameters and of a few inputs and outputs: most ops need no
   // more.
-  entry->tensors.reserve(numParams + 4);
-  config.packageName = entry->keep(std::move(packageName));
-  if (opType) config.opType = entry->keep(*opType);
+  entry->tensors.reserve(numTensorParams + 3);
+  config.packageName = sharedText(packageName);
+  if (opType) config.opType = sharedText(*opType);
 
   // Parameters: the core attributes in name order.
   zeroFilled(entry->params, numParams);
@@ -557,7 +592,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     if (!isCore(item)) continue;
     const auto& [name, attribute] = item;
     Zil_Param_t& param = entry->params[index++];
-    param.name = entry->keep(name);
+    param.name = sharedText(name);
     if (attribute.getAttrType() == ZIL_PARAMTYPE_TENSOR) {
       const auto& tensor = attribute.getStaticTensor();
       if (!tensor) {
@@ -575,28 +610,28 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   }
 
   const auto inputs = op.getInputs();
-  zeroFilled(entry->inputs, inputs.size());
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    const auto constant = inputs[i]->isStatic()
-                              ? std::dynamic_pointer_cast<IrStaticTensor>(inputs[i])
-                              : std::shared_ptr<IrStaticTensor>();
-    entry->copyRecord(
-        constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(inputs[i]),
-        entry->inputs[i]);
+  std::vector<TensorEntryPtr> linked;
+  linked.reserve(inputs.size());
+  for (const auto& input : inputs) {
+    const auto constant = input->isStatic() ? std::dynamic_pointer_cast<IrStaticTensor>(input)
+                                            : std::shared_ptr<IrStaticTensor>();
+    linked.push_back(constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(input));
   }
-  if (op.getType() == kCollectRpnProposals) placeRpnLevelSlots(entry->inputs);
+  config.numInputs = count32(linked.size());
+  config.inputs = entry->tensorArray(linked, entry->inputs);
+  if (op.getType() == kCollectRpnProposals && linked.size() > 1) {
+    placeRpnLevelSlots(entry->inputs);
+    config.numInputs = count32(entry->inputs.size());
+    config.inputs = entry->inputs.data();
+  }
   const auto outputs = op.getOutputs();
-  zeroFilled(entry->outputs, outputs.size());
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    entry->copyRecord(tensorEntry(outputs[i]), entry->outputs[i]);
-  }
+  linked.clear();
+  for (const auto& output : outputs) linked.push_back(tensorEntry(output));
+  config.numOutputs = count32(linked.size());
+  config.outputs = entry->tensorArray(linked, entry->outputs);
 
   config.numParams = count32(entry->params.size());
   config.params = entry->params.empty() ? nullptr : entry->params.data();
-  config.numInputs = count32(entry->inputs.size());
-  config.inputs = entry->inputs.empty() ? nullptr : entry->inputs.data();
-  config.numOutputs = count32(entry->outputs.size());
-  config.outputs = entry->outputs.empty() ? nullptr : entry->outputs.data();
   return entry;
 }
 
@@ -668,14 +703,24 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   auto entry = std::make_shared<TranslatedTensor>();
   entry->tensor = tensor;
   entry->name = tensor->name();
-  entry->dims = tensor->dims();
-  entry->dynamicFlags = tensor->shape().dynamicFlagBytes();
+  const std::vector<uint32_t>& dims = tensor->dims();
+  uint32_t* kept = entry->shortDims;
+  if (dims.size() > TranslatedTensor::kShortRank) {
+    entry->longDims = std::make_unique<uint32_t[]>(dims.size());
+    kept = entry->longDims.get();
+  }
+  std::copy(dims.begin(), dims.end(), kept);
+  const std::vector<uint8_t>& flags = tensor->shape().dynamicFlagBytes();
+  if (!flags.empty()) {
+    entry->dynamicFlags = std::make_unique<uint8_t[]>(flags.size());
+    std::copy(flags.begin(), flags.end(), entry->dynamicFlags.get());
+  }
   Zil_Tensor_t& record = entry->record;
   record.version = ZIL_TENSOR_VERSION_2;
   record.id = tensor->id();
   record.name = entry->name.c_str();
 
-  if (entry->name.empty() || entry->dims == std::vector<uint32_t>{0}) {
+  if (entry->name.empty() || (dims.size() == 1 && dims[0] == 0)) {
     record.type = ZIL_TENSOR_TYPE_NULL;
   } else if (staticRules || tensor->isStatic() || tensor->getProducer()) {
     record.type = tensor->getZilTensorType();
@@ -692,7 +737,12 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   Zil_QuantizeParams_t& params = record.quantizeParams;
   params.encodingDefinition = ZIL_DEFINITION_UNDEFINED;
   params.quantizationEncoding = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
-  translateQuantEncoding(tensor, params, entry->storage);
+  // Moving the storage keeps what the record points at in place.
+  QuantStorage storage;
+  translateQuantEncoding(tensor, params, storage);
+  if (!storage.scaleOffsets.empty() || !storage.blockScales.empty() || !storage.tensors.empty()) {
+    entry->storage = std::make_unique<QuantStorage>(std::move(storage));
+  }
 
   const IrSparseParamsInfo& sparse = tensor->getSparseParams();
   record.sparseParams.layout = sparse.layout;
@@ -702,10 +752,10 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
     record.sparseParams.numSparseDimensions = sparse.cooInfo.numSparseDimensions;
   }
 
-  record.rank = count32(entry->dims.size());
-  record.dimensions = entry->dims.empty() ? nullptr : entry->dims.data();
+  record.rank = count32(dims.size());
+  record.dimensions = dims.empty() ? nullptr : kept;
   record.memType = ZIL_TENSORMEMTYPE_RAW;
-  record.isDynamicDimensions = entry->dynamicFlags.empty() ? nullptr : entry->dynamicFlags.data();
+  record.isDynamicDimensions = entry->dynamicFlags.get();
   return entry;
 }
 
@@ -720,6 +770,10 @@ Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>
   TensorEntryPtr entry = tensorEntry(tensor);
   storage.tensors.push_back(entry);
   return &entry->record;
+}
+
+const char* IrZilTranslator::sharedText(const std::string& text) {
+  return sharedTexts.insert(text).first->c_str();
 }
 
 // ---- Caches ----

@@ -1,10 +1,13 @@
 // Translation of IR ops and tensors into the runtime's op-config, tensor, parameter and
 // quantization records (zil/ZilOpConfigRecords.hpp), cached by op and tensor name.
 //
-// Ownership. Every record and every string or array a record points at is owned by a cache
-// entry of this translator: an entry keeps its own copy of the name, of the attribute keys and
-// string values, of the tensor's dimensions and dynamic flags and of the block scales; constant
-// data is lent from the IR tensor, which the tensor entry keeps alive. An op entry holds the
+// Ownership. Every record and every string or array a record points at is owned by this
+// translator: an entry keeps its own copy of the name, of string values, of the tensor's
+// dimensions and dynamic flags and of the block scales; package names, op types and parameter
+// names point at texts the translator keeps once for all its entries, for as long as it lives;
+// constant data is lent from the IR tensor, which the tensor entry keeps alive. An op config of
+// an op with one input (or one output) points at that tensor entry's own record rather than at
+// a copy. An op entry holds the
 // tensor entries whose records it copied (inputs, outputs, tensor parameters), so a tensor record
 // stays valid for as long as any op config that copies it, whatever is cleared or invalidated
 // first. Lent constant data stays valid until the constant tensor's data are replaced; whoever
@@ -23,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/NameTable.hpp"
@@ -143,6 +147,8 @@ class IrZilTranslator {
   // The cached record of an array-of index tensor; the entry joins storage.
   Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);
   OpEntryPtr translateOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
+  // The translator's own copy of text, made on first use; it never moves or changes.
+  const char* sharedText(const std::string& text);
 
   NameTable<TensorEntryPtr> tensorCache;
   NameTable<OpEntryPtr> opCache;
@@ -153,6 +159,9 @@ class IrZilTranslator {
   // Tensors whose records are being built, innermost last (an index tensor must not lead back to
   // one of them).
   std::vector<const IrTensor*> tensorsInTranslation;
+  // Package names, op types and parameter names of the op configs (a node set: its texts never
+  // move). Kept when the caches are cleared: there are few of them.
+  std::unordered_set<std::string> sharedTexts;
 };
 
 }  // namespace modeltools

@@ -274,7 +274,7 @@ void releasingOnFailure(Zil_QuantizeParams_t& params, Translate&& translate) {
 void IrZilTranslator::translateQuantEncoding(const std::shared_ptr<IrTensor>& tensor,
                                              Zil_QuantizeParams_t& params, QuantStorage& storage) {
   if (!tensor) throwError(kMethod, "Invalid tensor");
-  const IrQuantizationInfo& info = tensor->getEncoding();
+  const IrQuantizationInfo& info = std::as_const(*tensor).getEncoding();
   params.encodingDefinition = info.zilDefinition;
   params.quantizationEncoding = info.type;
 

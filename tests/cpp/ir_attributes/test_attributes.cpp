@@ -173,6 +173,18 @@ TEST(IrAttributes, AddingReplacesAndNamesAreListedBytewise) {
   EXPECT_TRUE(attrs.addIfAbsent<uint32_t>("c", 7));
   EXPECT_EQ(attrs.getAttr<uint32_t>("c"), 7u);
   EXPECT_TRUE(attrs.isCoreAttr("c"));
+  // Values read from the map itself, added under names that go before them as the map grows.
+  for (int i = 0; i < 8; ++i) {
+    attrs.addAttribute("0" + std::to_string(i), attrs.getAttribute("b"));
+    EXPECT_TRUE(attrs.addIfAbsent<std::string>("1" + std::to_string(i),
+                                               attrs.getAttr<std::string>("a")));
+  }
+  EXPECT_EQ(attrs.getAttr<float>("07"), 2.0f);
+  EXPECT_EQ(attrs.getAttr<std::string>("17"), "now text");
+  EXPECT_EQ(attrs.size(), 21u);
+  attrs.remove("10");
+  EXPECT_EQ(attrs.listNames().front(), "00");
+  EXPECT_EQ(attrs.listNames()[8], "11");
 }
 
 TEST(IrAttributes, RemoveAndClear) {

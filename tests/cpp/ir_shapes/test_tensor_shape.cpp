@@ -83,6 +83,13 @@ TEST(TensorShape, AssignmentRebuildsFlags) {
   target = self;
   EXPECT_EQ(target, dynamic);
   EXPECT_EQ(target.dynamicFlags(), (std::vector<bool>{false, true}));
+
+  // Copies are values: changing one leaves the shape it was copied from as it was.
+  IrTensorShape permuted = dynamic.permute({1, 0});
+  target = IrTensorShape({6});
+  EXPECT_EQ(permuted.dynamicAxes(), (std::set<uint32_t>{0}));
+  EXPECT_EQ(dynamic.dynamicFlagBytes(), (std::vector<uint8_t>{0, 1}));
+  EXPECT_EQ(dynamic.dynamicAxes(), (std::set<uint32_t>{1}));
 }
 
 TEST(TensorShape, DynamicDimIndexIsChecked) {

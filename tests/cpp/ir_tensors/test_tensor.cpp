@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "TensorTestUtil.hpp"
 #include "ir/AxisFormat.hpp"
@@ -378,6 +379,35 @@ TEST(TensorQuant, ResetEncoding) {
   EXPECT_EQ(t.getEncoding(), IrQuantizationInfo());
   EXPECT_EQ(t.getEncoding().encInfo, IrQuantizationEncodingInfo());
   EXPECT_FALSE(t.getEncoding().overridden);
+}
+
+TEST(TensorQuant, WritableEncodingStaysValidAndCopiesAreIndependent) {
+  IrTensor t = plain("t", {1}, ZIL_DATATYPE_FLOAT_32);
+  const IrTensor& readOnly = t;
+  EXPECT_EQ(readOnly.getEncoding(), IrQuantizationInfo());  // no record of its own yet
+  IrQuantizationInfo& encoding = t.getEncoding();
+  t.setQInfo(ZIL_DATATYPE_UFIXED_POINT_8, scaleOffset8());
+  EXPECT_EQ(encoding, scaleOffset8());  // the reference follows every later change
+  EXPECT_EQ(&readOnly.getEncoding(), &encoding);
+
+  IrTensor copy(t);
+  copy.getEncoding().encInfo.bw = 4;
+  EXPECT_EQ(encoding, scaleOffset8());
+  copy = plain("c", {1}, ZIL_DATATYPE_FLOAT_32);  // assigning a tensor without quantization
+  EXPECT_EQ(copy.getEncoding(), IrQuantizationInfo());
+  t.resetEncoding();
+  EXPECT_EQ(encoding, IrQuantizationInfo());
+  t = copy;
+  t.setQuantizable(false);
+  EXPECT_EQ(&t.getEncoding(), &encoding);
+  EXPECT_EQ(encoding, IrQuantizationInfo());
+
+  IrTensor fresh = plain("f", {1}, ZIL_DATATYPE_FLOAT_32);
+  fresh.setQuantizable(false);  // nothing to clear
+  fresh.resetEncoding();
+  EXPECT_EQ(std::as_const(fresh).getEncoding(), IrQuantizationInfo());
+  EXPECT_FALSE(fresh.isOverriddenFloat());
+  EXPECT_FALSE(fresh.isQuantized());
 }
 
 // ---- runtime tensor type ----

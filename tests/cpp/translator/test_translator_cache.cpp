@@ -3,6 +3,8 @@
 // every read below of an earlier record would show a dangling pointer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TranslatorTestSupport.hpp"
 #include "ir/IrQuantizationInfo.hpp"
 
@@ -175,6 +177,35 @@ TEST(TranslatorCache, ClearingDropsEntriesAndNextLookupsTranslateAgain) {
   // A moved translator keeps serving its records.
   IrZilTranslator moved(std::move(translator));
   EXPECT_EQ(moved.getZilOp(op, false, ""), again);
+}
+
+TEST(TranslatorCache, OneInputOrOutputIsTheTensorsOwnRecordSeveralAreCopies) {
+  IrZilTranslator translator;
+  auto input = quantizedTensor("in", {3, 2});
+  auto middle = tensor("mid", {3, 2});
+  auto weights = words("w", {1, 2});
+  auto last = tensor("last", {2, 9, 4, 5, 7});  // more dimensions than a record keeps in place
+  auto first = makeOp("first", "Conv2d", withGroup(1), {input}, {middle});
+  auto second = makeOp("second", "Conv2d", withGroup(2), {middle, weights}, {last});
+  const Zil_OpConfig_t* one = translator.getZilOp(first, false, "");
+  const Zil_OpConfig_t* two = translator.getZilOp(second, false, "");
+  EXPECT_EQ(one->inputs, translator.getZilTensor(input));
+  EXPECT_EQ(one->outputs, translator.getZilTensor(middle));
+  EXPECT_EQ(two->outputs, translator.getZilTensor(last));
+  ASSERT_EQ(two->numInputs, 2u);
+  EXPECT_NE(&two->inputs[0], translator.getZilTensor(middle));
+  EXPECT_EQ(std::memcmp(&two->inputs[0], translator.getZilTensor(middle), sizeof(Zil_Tensor_t)),
+            0);
+  // Parameter names are one text for all op configs; string values are each config's own.
+  EXPECT_EQ(param(one, "group")->name, param(two, "group")->name);
+  EXPECT_STREQ(param(two, "mode")->scalarParam.value.stringValue, "text value");
+  // With the tensor cache cleared, the records the op configs point at stay readable.
+  translator.clearTensorCache();
+  EXPECT_NE(translator.getZilTensor(middle), one->outputs);
+  EXPECT_EQ(translator.getZilOp(first, false, ""), one);
+  EXPECT_STREQ(one->outputs[0].name, "mid");
+  EXPECT_EQ(one->inputs[0].quantizeParams.bwAxisScaleOffsetEncoding.offsets[1], 5);
+  EXPECT_EQ(dimsOf(two->outputs[0]), (std::vector<uint32_t>{2, 9, 4, 5, 7}));
 }
 
 }  // namespace
