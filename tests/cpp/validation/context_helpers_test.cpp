@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Operations/ValidatorSteps.hpp"
 #include "ValidationFixture.hpp"
 #include "platform/log/LoggerRegistry.hpp"
 

@@ -12,10 +12,6 @@ namespace {
 constexpr const char* kSourceFile = "Core/Validation/src/Operations/ValidationCommonUtil";
 constexpr int kSourceLine = 110;
 
-constexpr const char* kReceivedNullMandatory = "Received NULL for mandatory %s at index %u.\n";
-constexpr const char* kShortTensorData =
-    "Tensor %u has %u bytes of data but its dimensions need %llu.\n";
-
 template <class T>
 std::string joinValues(const std::vector<T>& values) {
   std::ostringstream out;
@@ -247,35 +243,4 @@ bool isDynamicDimension(const Zil_Tensor_t* tensor, uint32_t index) {
   return tensor != nullptr && tensor->version == ZIL_TENSOR_VERSION_2 &&
          tensor->isDynamicDimensions != nullptr && index < tensor->rank &&
          tensor->isDynamicDimensions[index] != 0;
-}
-
-ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
-                                size_t& count) {
-  data = nullptr;
-  count = 0;
-  const void* raw = getTensorRawData(tensor);
-  if (raw == nullptr) {
-    ValidationContext& context = ValidationContext::instance();
-    logValidationMessage(kValidationLevelError, kReceivedNullMandatory, context.sectionName(),
-                         static_cast<uint32_t>(context.index()));
-    return kValidationInvalidOpConfig;
-  }
-  // The element count saturates instead of wrapping, so a huge shape never looks small.
-  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  uint64_t elements = 1;
-  for (uint32_t i = 0; i < tensor->rank && tensor->dimensions != nullptr; ++i) {
-    const uint64_t dim = tensor->dimensions[i];
-    elements = (dim != 0 && elements > kMax / dim) ? kMax : elements * dim;
-  }
-  const uint64_t needed = (elementSize != 0 && elements > kMax / elementSize)
-                              ? kMax
-                              : elements * static_cast<uint64_t>(elementSize);
-  if (needed > tensor->clientBuf.dataSize) {
-    logValidationMessage(kValidationLevelError, kShortTensorData, tensor->id,
-                         tensor->clientBuf.dataSize, static_cast<unsigned long long>(needed));
-    return kValidationInvalidOpConfig;
-  }
-  data = raw;
-  count = static_cast<size_t>(elements);
-  return kValidationSuccess;
 }

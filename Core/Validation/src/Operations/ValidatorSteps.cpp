@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
+
+constexpr const char* kShortTensorData =
+    "Tensor %u has %u bytes of data but its dimensions need %llu.\n";
 
 struct SectionTexts {
   const char* name;
@@ -640,4 +644,35 @@ ValidationStatus thinValidator(const Zil_OpConfig_t* opConfig, const char* opTyp
   if (!v) return v.result();
   const ValidationStatus verdict = body(opConfig);
   return verdict != kValidationSuccess || ownRule == nullptr ? verdict : ownRule(opConfig);
+}
+
+ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
+                                size_t& count) {
+  data = nullptr;
+  count = 0;
+  const void* raw = getTensorRawData(tensor);
+  if (raw == nullptr) {
+    ValidationContext& context = ValidationContext::instance();
+    logValidationMessage(kValidationLevelError, protocol_text::kReceivedNullMandatory,
+                         context.sectionName(), static_cast<uint32_t>(context.index()));
+    return kValidationInvalidOpConfig;
+  }
+  // The element count saturates instead of wrapping, so a huge shape never looks small.
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t elements = 1;
+  for (uint32_t i = 0; i < tensor->rank && tensor->dimensions != nullptr; ++i) {
+    const uint64_t dim = tensor->dimensions[i];
+    elements = (dim != 0 && elements > kMax / dim) ? kMax : elements * dim;
+  }
+  const uint64_t needed = (elementSize != 0 && elements > kMax / elementSize)
+                              ? kMax
+                              : elements * static_cast<uint64_t>(elementSize);
+  if (needed > tensor->clientBuf.dataSize) {
+    logValidationMessage(kValidationLevelError, kShortTensorData, tensor->id,
+                         tensor->clientBuf.dataSize, static_cast<unsigned long long>(needed));
+    return kValidationInvalidOpConfig;
+  }
+  data = raw;
+  count = static_cast<size_t>(elements);
+  return kValidationSuccess;
 }

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -49,6 +50,48 @@ struct ExpectedDimension {
   uint32_t size;
   bool dynamic;
 };
+
+// A bounds-checked view of a tensor's raw elements. Elements are copied out, so the buffer
+// need not be aligned; an index past the element count reads as 0.
+template <class T>
+class TensorValues {
+ public:
+  TensorValues() = default;
+  TensorValues(const void* data, size_t count)
+      : m_data(static_cast<const unsigned char*>(data)), m_count(count) {}
+
+  size_t size() const { return m_count; }
+  T operator[](size_t i) const {
+    T value{};
+    if (m_data != nullptr && i < m_count) std::memcpy(&value, m_data + i * sizeof(T), sizeof(T));
+    return value;
+  }
+  std::vector<T> toVector() const {
+    std::vector<T> values(m_count);
+    for (size_t i = 0; i < m_count; ++i) values[i] = (*this)[i];
+    return values;
+  }
+
+ private:
+  const unsigned char* m_data = nullptr;
+  size_t m_count = 0;
+};
+
+// The only reader of tensor and tensor-parameter data: as many elements of elementSize bytes
+// as the dimensions give. Missing data logs "Received NULL for mandatory %s at index %u.\n"
+// (current section and index) and a buffer shorter than the dimensions need logs its own
+// message; both give 3110. On success `data` and `count` describe the elements.
+ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
+                                size_t& count);
+
+template <class T>
+ValidationStatus readTensorValues(const Zil_Tensor_t* tensor, TensorValues<T>& values) {
+  const void* data = nullptr;
+  size_t count = 0;
+  ValidationStatus status = readTensorData(tensor, sizeof(T), data, count);
+  values = status == kValidationSuccess ? TensorValues<T>(data, count) : TensorValues<T>();
+  return status;
+}
 
 class ValidatorSteps {
  public:
