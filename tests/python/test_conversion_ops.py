@@ -3,7 +3,7 @@ changes built on them, and the trace completeness report."""
 import pytest
 
 import libPyGraphApi as m
-from api1_signatures import overloads
+from binding_signatures import overloads
 from opclasses_support import error
 
 DT = m.Zil_DataType_t

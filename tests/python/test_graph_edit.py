@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from api1_signatures import overloads
+from binding_signatures import overloads
 from opclasses_support import attrs_of, error, u32
 
 DT = m.Zil_DataType_t

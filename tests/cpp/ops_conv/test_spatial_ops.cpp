@@ -9,7 +9,7 @@
 #include "ops/conv/PadOp.hpp"
 #include "ops/conv/ResizeOp.hpp"
 #include "ops/conv/STFTOp.hpp"
-#include "ops/conv/SpaceOps.hpp"
+#include "ops/conv/SpaceToBlockOps.hpp"
 #include "ops_conv/ConvTestSupport.hpp"
 #include "ops_main/OpsMainSupport.hpp"
 

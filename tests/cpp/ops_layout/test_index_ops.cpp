@@ -3,8 +3,8 @@
 #include "LayoutTestSupport.hpp"
 #include "ir/AxisOrders.hpp"
 #include "ops/layout/ArgOps.hpp"
+#include "ops/layout/BlockRearrangeOps.hpp"
 #include "ops/layout/GatherOps.hpp"
-#include "ops/layout/SpaceOps.hpp"
 #include "ops/layout/SparseOps.hpp"
 
 namespace layout_test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ops/detection/InverseOp.hpp"
-#include "ops/detection/MatMulOp.hpp"
+#include "ops/matrix/InverseOp.hpp"
+#include "ops/matrix/MatMulOp.hpp"
 #include "ops_main/OpsMainSupport.hpp"
 
 using namespace modeltools;

@@ -7,10 +7,10 @@
 
 #include "ops/ColorTransformEncodings.hpp"
 #include "ops/TranslationRegistry.hpp"
-#include "ops/detection/GruOps.hpp"
 #include "ops/detection/ImageSamplingOps.hpp"
-#include "ops/detection/LstmOps.hpp"
 #include "ops/detection/PatchOps.hpp"
+#include "ops/recurrent/GruOps.hpp"
+#include "ops/recurrent/LstmOps.hpp"
 #include "ops_main/OpsMainSupport.hpp"
 
 using namespace modeltools;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "python/ModuleEntry.hpp"
+#include "python/module/ModuleEntry.hpp"
 
 using modeltools::irgraph_wrapper_api::checkPythonVersion;
 

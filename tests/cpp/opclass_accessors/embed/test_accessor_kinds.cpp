@@ -20,7 +20,7 @@
 #include "ir/IrStaticTensor.hpp"
 #include "ops/IrOp.hpp"
 #include "ops_framework/OpsTestSupport.hpp"
-#include "python/OpProperties.hpp"
+#include "python/ops/OpProperties.hpp"
 
 namespace py = pybind11;
 using namespace modeltools;

@@ -1,0 +1,26 @@
+// Rows of the matrix op classes.
+#include "ops/matrix/InverseOp.hpp"
+#include "ops/matrix/MatMulOp.hpp"
+#include "python/ops/OpClassBinding.hpp"
+
+namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+using namespace ops;
+
+constexpr auto kMatMulProperties =
+    std::make_tuple(prop<GetBool>("transpose_in0"), prop<GetBool>("transpose_in1"));
+
+constexpr OpClassRow kRows[] = {
+    opClassRow<InverseOp, Bases<IrOp>, Inits<StandardInit>>("InverseOp",
+                                                            "Class for representing an InverseOp"),
+    opClassRow<MatMulOp, Bases<IrOp>, Inits<StandardInit>, kNoRows, kMatMulProperties>(
+        "MatMulOp", "Class for representing a MatMulOp"),
+};
+
+const OpClassFamily family(kRows);
+
+}  // namespace
+
+}  // namespace modeltools::irgraph_wrapper_api
