@@ -28,7 +28,7 @@ class DataFile {
  public:
   explicit DataFile(const std::string& name)
       : path_((std::filesystem::temp_directory_path() /
-               ("api2_embed_" + std::to_string(getpid()) + "_" + name))
+               ("graph_embed_" + std::to_string(getpid()) + "_" + name))
                   .string()) {}
   ~DataFile() { std::filesystem::remove(path_); }
 
