@@ -27,9 +27,11 @@ configure: setup
 build: configure
 	$(CMAKE) --build $(BUILD_DIR) -j $(JOBS)
 
+# The sanitizer build is not optimised: instrumenting optimised code takes twice the compile time,
+# and its tests run in well under a minute either way.
 asan: setup
 	$(CMAKE) -S . -B $(ASAN_DIR) $(CMAKE_ARGS) -DCMAKE_BUILD_TYPE=Debug -DZIL_SANITIZE=ON \
-		-DZIL_BUILD_PYTHON=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
+		-DZIL_BUILD_PYTHON=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1"
 	$(CMAKE) --build $(ASAN_DIR) -j $(JOBS)
 
 test-cpp: build
