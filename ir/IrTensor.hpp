@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ir/ConsumerSet.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/IrSparseParams.hpp"
@@ -33,7 +34,7 @@ class IrTensor {
  public:
   using OpPtr = std::shared_ptr<ops::IrOp>;
   // Consumers ordered by the address of the op object, without duplicates.
-  using ConsumerSet = std::set<OpPtr>;
+  using ConsumerSet = modeltools::ConsumerSet;
 
   // Every constructor takes a fresh id from the process-wide counter and starts without producer
   // or consumers. Unless a form takes them: the unquantized data type is the data type, the
