@@ -140,7 +140,7 @@ class IrTensor {
   IrSparseParamsInfo& getSparseParams() { return sparseParams_; }
   const IrSparseParamsInfo& getSparseParams() const { return sparseParams_; }
 
-  void setPermuteOrderToSrc(const std::vector<uint32_t>& order) { permuteOrderToSrc_ = order; }
+  void setPermuteOrderToSrc(const std::vector<uint32_t>& order) { permuteOrderToSrc_.set(order); }
   // The order that permutes the tensor's axes back to the source layout (new axis i = old axis
   // order[i]): the explicit order when one is set, else derived from the two axis formats;
   // empty when none can be derived.
@@ -233,6 +233,32 @@ class IrTensor {
     std::unique_ptr<IrQuantizationInfo> info_;
   };
 
+  // A permute order given to the tensor, out of line: most tensors have none. Copying copies it.
+  class OrderSlot {
+   public:
+    OrderSlot() = default;
+    explicit OrderSlot(const std::vector<uint32_t>& order) { set(order); }
+    OrderSlot(const OrderSlot& other) { copyFrom(other); }
+    OrderSlot& operator=(const OrderSlot& other) {
+      if (this != &other) copyFrom(other);
+      return *this;
+    }
+    OrderSlot(OrderSlot&&) noexcept = default;
+    OrderSlot& operator=(OrderSlot&&) noexcept = default;
+
+    void set(const std::vector<uint32_t>& order) {
+      order_ = order.empty() ? nullptr : std::make_unique<std::vector<uint32_t>>(order);
+    }
+    // Null when none is given.
+    const std::vector<uint32_t>* get() const { return order_.get(); }
+
+   private:
+    void copyFrom(const OrderSlot& other) {
+      order_ = other.order_ ? std::make_unique<std::vector<uint32_t>>(*other.order_) : nullptr;
+    }
+    std::unique_ptr<std::vector<uint32_t>> order_;
+  };
+
   uint32_t id_;
   std::string name_;
   OpPtr producer_;
@@ -247,7 +273,7 @@ class IrTensor {
   QuantInfoSlot quantInfo_;
   IrSparseParamsInfo sparseParams_;
   bool updateable_;
-  std::vector<uint32_t> permuteOrderToSrc_;
+  OrderSlot permuteOrderToSrc_;
 };
 
 // Equal names, data types, shapes, quantizable and updateable flags, quantization and sparse
