@@ -154,7 +154,7 @@ std::set<IrGraph::OpPtr> IrGraph::getConsumers(const TensorPtr& tensor,
                                                const std::set<std::string>& names) const {
   constexpr const char* kMethod = "getConsumers";
   if (!tensor) throwError(kMethod, "Invalid tensor");
-  if (names.empty()) return tensor->getConsumers();
+  if (names.empty()) return {tensor->getConsumers().begin(), tensor->getConsumers().end()};
   std::set<OpPtr> consumers;
   for (const auto& name : names) {
     const OpPtr op = findOp(name);

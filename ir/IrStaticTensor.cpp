@@ -81,8 +81,8 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
                                const TransformManagerPtr& transformManager, KeepAlive keepAlive)
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, tensorType, updateable, permuteOrderToSrc),
-      dataSize_(dataSize),
-      transformManager_(transformManager) {
+      dataSize_(dataSize) {
+  setTransformManager(transformManager);
   takeInitialData(data, borrowData, std::move(keepAlive), false);
 }
 
@@ -118,8 +118,8 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, IR_TENSOR_TYPE_STATIC, false, permuteOrderToSrc),
       dataSize_(dataSize),
-      extDataInfo_(std::make_unique<ExternalDataInfo>(extDataInfo)),
-      transformManager_(transformManager) {
+      extDataInfo_(std::make_unique<ExternalDataInfo>(extDataInfo)) {
+  setTransformManager(transformManager);
   storage_.borrowed = borrowData;
   storage_.loaded = false;
 }
@@ -146,6 +146,25 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<int32_
 
 IrStaticTensor::~IrStaticTensor() = default;
 
+const IrStaticTensor::TransformManagerPtr& IrStaticTensor::getTransformManager() const {
+  static const TransformManagerPtr kNone;
+  return links_ ? links_->transformManager : kNone;
+}
+
+void IrStaticTensor::setTransformManager(const TransformManagerPtr& manager) {
+  if (manager || links_) links().transformManager = manager;
+}
+
+const IrStaticTensor::KeepAlive& IrStaticTensor::getKeepAlive() const {
+  static const KeepAlive kNone;
+  return links_ ? links_->keepAlive : kNone;
+}
+
+IrStaticTensor::Links& IrStaticTensor::links() {
+  if (!links_) links_ = std::make_unique<Links>();
+  return *links_;
+}
+
 void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAlive keepAlive,
                                      bool checkDims) {
   if (checkDims && data != nullptr && dims().empty() && dataSize_ != 0) {
@@ -156,7 +175,7 @@ void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAliv
   storage_.borrowed = borrowData;
   if (borrowData) {
     storage_.data = static_cast<const uint8_t*>(data);
-    keepAlive_ = std::move(keepAlive);
+    if (keepAlive || links_) links().keepAlive = std::move(keepAlive);
   } else {
     storage_.owned = makeBuffer(data, dataSize_);
     storage_.data = storage_.owned.get();
@@ -229,7 +248,7 @@ void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
   storage_.owned = std::move(buffer);
   storage_.data = storage_.owned.get();
   storage_.borrowed = false;
-  keepAlive_.reset();
+  if (links_) links_->keepAlive.reset();
   markDataChanged();
 }
 

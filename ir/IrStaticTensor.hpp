@@ -142,9 +142,9 @@ class IrStaticTensor : public IrTensor {
   bool isBorrowed() const { return storage_.borrowed; }
   bool isDataLoaded() const { return storage_.loaded; }
   const ExternalDataInfo& getExternalDataInfo() const;
-  const TransformManagerPtr& getTransformManager() const { return transformManager_; }
-  void setTransformManager(const TransformManagerPtr& manager) { transformManager_ = manager; }
-  const KeepAlive& getKeepAlive() const { return keepAlive_; }
+  const TransformManagerPtr& getTransformManager() const;
+  void setTransformManager(const TransformManagerPtr& manager);
+  const KeepAlive& getKeepAlive() const;
 
  private:
   // State that loading on first access fills in, also through const readers.
@@ -164,8 +164,14 @@ class IrStaticTensor : public IrTensor {
   uint32_t dataSize_ = 0;
   // Out of line, as most constants hold their data in memory; none stands for the default.
   std::unique_ptr<ExternalDataInfo> extDataInfo_;
-  TransformManagerPtr transformManager_;
-  KeepAlive keepAlive_;
+  // The transform manager and the owner of borrowed data, out of line: most constants have
+  // neither. Made on the first write of either.
+  struct Links {
+    TransformManagerPtr transformManager;
+    KeepAlive keepAlive;
+  };
+  Links& links();
+  std::unique_ptr<Links> links_;
   mutable Storage storage_;
 };
 

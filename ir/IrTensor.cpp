@@ -306,7 +306,7 @@ Zil_TensorType_t IrTensor::getZilTensorType() const {
 }
 
 std::vector<uint32_t> IrTensor::getPermuteOrderToSrc() const {
-  if (!permuteOrderToSrc_.empty()) return permuteOrderToSrc_;
+  if (const std::vector<uint32_t>* given = permuteOrderToSrc_.get()) return *given;
   if (srcAxisFormat_ == AxisFormat::NOT_YET_DEFINED) return {};
   if (axisFormat_ == AxisFormat::NONTRIVIAL) return identityOrder(shape_.rank());
   if (axisFormat_ == AxisFormat::NOT_YET_DEFINED) return {};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ir/ConsumerSet.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/IrSparseParams.hpp"
@@ -33,7 +34,7 @@ class IrTensor {
  public:
   using OpPtr = std::shared_ptr<ops::IrOp>;
   // Consumers ordered by the address of the op object, without duplicates.
-  using ConsumerSet = std::set<OpPtr>;
+  using ConsumerSet = modeltools::ConsumerSet;
 
   // Every constructor takes a fresh id from the process-wide counter and starts without producer
   // or consumers. Unless a form takes them: the unquantized data type is the data type, the
@@ -139,7 +140,7 @@ class IrTensor {
   IrSparseParamsInfo& getSparseParams() { return sparseParams_; }
   const IrSparseParamsInfo& getSparseParams() const { return sparseParams_; }
 
-  void setPermuteOrderToSrc(const std::vector<uint32_t>& order) { permuteOrderToSrc_ = order; }
+  void setPermuteOrderToSrc(const std::vector<uint32_t>& order) { permuteOrderToSrc_.set(order); }
   // The order that permutes the tensor's axes back to the source layout (new axis i = old axis
   // order[i]): the explicit order when one is set, else derived from the two axis formats;
   // empty when none can be derived.
@@ -232,6 +233,32 @@ class IrTensor {
     std::unique_ptr<IrQuantizationInfo> info_;
   };
 
+  // A permute order given to the tensor, out of line: most tensors have none. Copying copies it.
+  class OrderSlot {
+   public:
+    OrderSlot() = default;
+    explicit OrderSlot(const std::vector<uint32_t>& order) { set(order); }
+    OrderSlot(const OrderSlot& other) { copyFrom(other); }
+    OrderSlot& operator=(const OrderSlot& other) {
+      if (this != &other) copyFrom(other);
+      return *this;
+    }
+    OrderSlot(OrderSlot&&) noexcept = default;
+    OrderSlot& operator=(OrderSlot&&) noexcept = default;
+
+    void set(const std::vector<uint32_t>& order) {
+      order_ = order.empty() ? nullptr : std::make_unique<std::vector<uint32_t>>(order);
+    }
+    // Null when none is given.
+    const std::vector<uint32_t>* get() const { return order_.get(); }
+
+   private:
+    void copyFrom(const OrderSlot& other) {
+      order_ = other.order_ ? std::make_unique<std::vector<uint32_t>>(*other.order_) : nullptr;
+    }
+    std::unique_ptr<std::vector<uint32_t>> order_;
+  };
+
   uint32_t id_;
   std::string name_;
   OpPtr producer_;
@@ -246,7 +273,7 @@ class IrTensor {
   QuantInfoSlot quantInfo_;
   IrSparseParamsInfo sparseParams_;
   bool updateable_;
-  std::vector<uint32_t> permuteOrderToSrc_;
+  OrderSlot permuteOrderToSrc_;
 };
 
 // Equal names, data types, shapes, quantizable and updateable flags, quantization and sparse

@@ -12,14 +12,17 @@ namespace modeltools::ops {
 
 namespace {
 
-// Inserts value before index; -1 or the list's length appends.
-constexpr size_t kFirstLinkRoom = 2;
+// Room made for the first input links at once, instead of growing one at a time; most ops have
+// one or two inputs and one output.
+constexpr size_t kFirstInputRoom = 2;
+constexpr size_t kFirstOutputRoom = 1;
 
+// Inserts value before index; -1 or the list's length appends.
 template <typename T>
-void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index) {
+void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index,
+              size_t firstRoom = kFirstInputRoom) {
   if (index == -1 || (index >= 0 && static_cast<size_t>(index) == list.size())) {
-    // Most ops link a few tensors: room for them at once, instead of growing one at a time.
-    if (list.capacity() == 0) list.reserve(kFirstLinkRoom);
+    if (list.capacity() == 0) list.reserve(firstRoom);
     list.push_back(value);
   } else if (index >= 0 && static_cast<size_t>(index) < list.size()) {
     list.insert(list.begin() + index, value);
@@ -135,7 +138,7 @@ uint64_t IrOp::paramsCount(const AxisOrderPtr&) { return 0; }
 void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
   linkStamp = nextModificationStamp();
   checkTensor("addOutputTensor", tensor);
-  addAtIdx(name, outputs, std::weak_ptr<IrTensor>(tensor), index);
+  addAtIdx(name, outputs, std::weak_ptr<IrTensor>(tensor), index, kFirstOutputRoom);
 }
 
 void IrOp::canonicalizeOp(uint32_t) { canonicalized = true; }

@@ -26,7 +26,7 @@ namespace modeltools {
 template <class Value>
 class NameTable {
  public:
-  struct alignas(64) Entry {  // one cache line each
+  struct Entry {
     std::string name;
     Value value;
     bool used = false;

@@ -19,23 +19,13 @@
 
 namespace modeltools {
 
-namespace {
-
-// A zero-filled array of n records; written in place afterwards (padding stays zero).
-template <typename Record>
-void zeroFilled(std::vector<Record>& records, std::size_t n) {
-  records.resize(n);
-  if (n != 0) std::memset(static_cast<void*>(records.data()), 0, n * sizeof(Record));
-}
-
-}  // namespace
-
 // ---- Cache entries ----
 
-struct IrZilTranslator::TranslatedTensor {
+// What a tensor record points at besides the tensor's data.
+struct IrZilTranslator::TensorStore {
   // The translated tensor, kept alive: identity of the entry and owner of lent constant data.
   std::shared_ptr<IrTensor> tensor;
-  // What the record points at (the quantization's storage only when it keeps anything).
+  // The quantization's storage only when it keeps anything.
   std::string name;
   // The dimensions in place up to kShortRank, else out of line; the dynamic flags (when the
   // shape keeps any) out of line.
@@ -44,6 +34,9 @@ struct IrZilTranslator::TranslatedTensor {
   std::unique_ptr<uint32_t[]> longDims;
   std::unique_ptr<uint8_t[]> dynamicFlags;
   std::unique_ptr<QuantStorage> storage;
+};
+
+struct IrZilTranslator::TranslatedTensor : TensorStore {
   Zil_Tensor_t record;
   // Cached op entries that copied this record; pruned of expired ones as it grows.
   std::vector<std::weak_ptr<TranslatedOp>> dependentOps;
@@ -63,6 +56,20 @@ struct IrZilTranslator::TranslatedTensor {
   }
 };
 
+namespace {
+
+// A zero-filled array of n records (null for none); written in place afterwards (padding stays
+// zero).
+template <typename Record>
+std::unique_ptr<Record[]> zeroFilledArray(std::size_t n) {
+  if (n == 0) return nullptr;
+  auto records = std::make_unique_for_overwrite<Record[]>(n);
+  std::memset(static_cast<void*>(records.get()), 0, n * sizeof(Record));
+  return records;
+}
+
+}  // namespace
+
 struct IrZilTranslator::TranslatedOp {
   // Identity of the translated op; empty for an op not owned by a shared pointer (never a hit).
   std::weak_ptr<ops::IrOp> op;
@@ -72,52 +79,74 @@ struct IrZilTranslator::TranslatedOp {
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
-  // The string values of parameters the records point at (package name, op type and parameter
-  // names are the translator's shared texts). Room for all of them is reserved before the first
-  // is kept (see reserveTexts), so none ever moves.
-  std::vector<std::string> texts;
   Zil_OpConfig_t config;
-  std::vector<Zil_Param_t> params;
+  // Each array is exactly as long as its use (the counts of params, inputs and outputs are the
+  // config's own).
+  std::unique_ptr<Zil_Param_t[]> params;
   // An op with one input or one output points its config at that tensor entry's own record
   // instead of a copy; these arrays then stay empty.
-  std::vector<Zil_Tensor_t> inputs;
-  std::vector<Zil_Tensor_t> outputs;
-  // The tensor entries whose records params, inputs and outputs copy or point at.
-  std::vector<TensorEntryPtr> tensors;
+  std::unique_ptr<Zil_Tensor_t[]> inputs;
+  std::unique_ptr<Zil_Tensor_t[]> outputs;
+  // The string values of parameters the records point at (package name, op type and parameter
+  // names are the translator's shared texts). Room for all of them is made before the first is
+  // kept, so none ever moves.
+  std::unique_ptr<std::string[]> texts;
+  // The tensor entries whose records inputs and outputs copy or point at.
+  std::unique_ptr<TensorEntryPtr[]> tensors;
+  // What the records of tensor parameters point at: those records live only in params.
+  std::unique_ptr<TensorStore[]> paramTensors;
+  uint32_t numTexts = 0;
+  uint32_t textRoom = 0;
+  uint32_t numTensors = 0;
+  uint32_t tensorRoom = 0;
 
   TranslatedOp() { std::memset(&config, 0, sizeof config); }
+  ~TranslatedOp() {
+    for (uint32_t i = 0; i < config.numParams; ++i) {
+      if (params[i].paramType == ZIL_PARAMTYPE_TENSOR) {
+        releaseQuantizeParams(params[i].tensorParam.quantizeParams);
+      }
+    }
+  }
   TranslatedOp(const TranslatedOp&) = delete;
   TranslatedOp& operator=(const TranslatedOp&) = delete;
 
-  void reserveTexts(std::size_t numStrings) { texts.reserve(numStrings); }
-
-  const char* keep(std::string text) {
-    // Growing past the reserved room would move the texts that records already point at.
-    if (texts.size() == texts.capacity()) {
-      throw std::logic_error("IrZilTranslator: more op texts than reserved");
-    }
-    texts.push_back(std::move(text));
-    return texts.back().c_str();
+  void reserveTexts(std::size_t numStrings) {
+    texts = numStrings == 0 ? nullptr : std::make_unique<std::string[]>(numStrings);
+    textRoom = static_cast<uint32_t>(numStrings);
   }
 
-  // Copies the entry's record into target and keeps the entry.
-  void copyRecord(const TensorEntryPtr& entry, Zil_Tensor_t& target) {
-    std::memcpy(&target, &entry->record, sizeof target);
-    tensors.push_back(entry);
+  const char* keep(std::string text) {
+    if (numTexts == textRoom)
+      throw std::logic_error("IrZilTranslator: more op texts than reserved");
+    texts[numTexts] = std::move(text);
+    return texts[numTexts++].c_str();
+  }
+
+  void reserveTensors(std::size_t count) {
+    tensors = count == 0 ? nullptr : std::make_unique<TensorEntryPtr[]>(count);
+    tensorRoom = static_cast<uint32_t>(count);
+  }
+
+  void keepTensor(const TensorEntryPtr& entry) {
+    if (numTensors == tensorRoom) {
+      throw std::logic_error("IrZilTranslator: more op tensors than reserved");
+    }
+    tensors[numTensors++] = entry;
   }
 
   // The records of the given tensor entries as one array: the single entry's own record, or
   // copies in array. Keeps the entries.
   Zil_Tensor_t* tensorArray(const std::vector<TensorEntryPtr>& entries,
-                            std::vector<Zil_Tensor_t>& array) {
+                            std::unique_ptr<Zil_Tensor_t[]>& array) {
     if (entries.empty()) return nullptr;
-    if (entries.size() == 1) {
-      tensors.push_back(entries.front());
-      return &entries.front()->record;
+    for (const auto& entry : entries) keepTensor(entry);
+    if (entries.size() == 1) return &entries.front()->record;
+    array = zeroFilledArray<Zil_Tensor_t>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      std::memcpy(&array[i], &entries[i]->record, sizeof(Zil_Tensor_t));
     }
-    zeroFilled(array, entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) copyRecord(entries[i], array[i]);
-    return array.data();
+    return array.get();
   }
 };
 
@@ -362,14 +391,14 @@ constexpr std::size_t kRpnLevelSlots = 5;
 
 // CollectRpnProposalsOp takes the regions of its L levels followed by their L scores; the
 // runtime reads regions from the fixed slots in[0..4] and scores from in[5..9], an unused level
-// being a null record. Fewer than five levels are spread over those slots.
-void placeRpnLevelSlots(std::vector<Zil_Tensor_t>& inputs) {
-  const std::size_t count = inputs.size();
-  if (count == 0 || count % 2 != 0 || count >= 2 * kRpnLevelSlots) return;
+// being a null record. Fewer than five levels are spread over those slots (null: the count is
+// left as it is).
+std::unique_ptr<Zil_Tensor_t[]> rpnLevelSlots(const Zil_Tensor_t* inputs, std::size_t count) {
+  if (count == 0 || count % 2 != 0 || count >= 2 * kRpnLevelSlots) return nullptr;
   const std::size_t levels = count / 2;
-  std::vector<Zil_Tensor_t> slots;
-  zeroFilled(slots, 2 * kRpnLevelSlots);
-  for (Zil_Tensor_t& slot : slots) {
+  auto slots = zeroFilledArray<Zil_Tensor_t>(2 * kRpnLevelSlots);
+  for (std::size_t i = 0; i < 2 * kRpnLevelSlots; ++i) {
+    Zil_Tensor_t& slot = slots[i];
     slot.version = ZIL_TENSOR_VERSION_2;
     slot.name = "";
     slot.type = ZIL_TENSOR_TYPE_NULL;
@@ -381,7 +410,7 @@ void placeRpnLevelSlots(std::vector<Zil_Tensor_t>& inputs) {
     slots[i] = inputs[i];
     slots[kRpnLevelSlots + i] = inputs[levels + i];
   }
-  inputs = std::move(slots);
+  return slots;
 }
 
 constexpr const char* kRewrittenTypes[] = {
@@ -534,7 +563,7 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
   }
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
   storeEntry(opCache, name, entry, retiredOps);
-  for (const auto& tensor : entry->tensors) tensor->addDependent(entry);
+  for (uint32_t i = 0; i < entry->numTensors; ++i) entry->tensors[i]->addDependent(entry);
   return &entry->config;
 }
 
@@ -579,15 +608,16 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     }
   }
   entry->reserveTexts(numStrings);
-  // Room for the entries of tensor parameters and of a few inputs and outputs: most ops need no
-  // more.
-  entry->tensors.reserve(numTensorParams + 3);
+  if (numTensorParams != 0) entry->paramTensors = std::make_unique<TensorStore[]>(numTensorParams);
   config.packageName = sharedText(packageName);
   if (opType) config.opType = sharedText(*opType);
 
   // Parameters: the core attributes in name order.
-  zeroFilled(entry->params, numParams);
+  entry->params = zeroFilledArray<Zil_Param_t>(numParams);
+  config.numParams = count32(numParams);
+  config.params = entry->params.get();
   std::size_t index = 0;
+  std::size_t tensorIndex = 0;
   for (const auto& item : attrs) {
     if (!isCore(item)) continue;
     const auto& [name, attribute] = item;
@@ -600,7 +630,10 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
             "getZilOp", "IrZilTranslator::getZilOp Tensor attribute holds no tensor: ", name);
       }
       param.paramType = ZIL_PARAMTYPE_TENSOR;
-      entry->copyRecord(staticTensorEntry(tensor, false), param.tensorParam);
+      // The record lives only in the param: no tensor entry is cached for it.
+      fillTensorRecord(tensor, true, entry->paramTensors[tensorIndex++], param.tensorParam);
+      param.tensorParam.clientBuf.data = const_cast<uint8_t*>(tensor->ensureData());
+      param.tensorParam.clientBuf.dataSize = tensor->getDataSize();
     } else if (attribute.getAttrType() == ZIL_PARAMTYPE_SCALAR) {
       writeScalar(name, attribute, param, *entry);
     } else {
@@ -610,6 +643,8 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   }
 
   const auto inputs = op.getInputs();
+  const auto outputs = op.getOutputs();
+  entry->reserveTensors(inputs.size() + outputs.size());
   std::vector<TensorEntryPtr> linked;
   linked.reserve(inputs.size());
   for (const auto& input : inputs) {
@@ -620,18 +655,16 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   config.numInputs = count32(linked.size());
   config.inputs = entry->tensorArray(linked, entry->inputs);
   if (op.getType() == kCollectRpnProposals && linked.size() > 1) {
-    placeRpnLevelSlots(entry->inputs);
-    config.numInputs = count32(entry->inputs.size());
-    config.inputs = entry->inputs.data();
+    if (auto slots = rpnLevelSlots(config.inputs, linked.size())) {
+      entry->inputs = std::move(slots);
+      config.numInputs = count32(2 * kRpnLevelSlots);
+      config.inputs = entry->inputs.get();
+    }
   }
-  const auto outputs = op.getOutputs();
   linked.clear();
   for (const auto& output : outputs) linked.push_back(tensorEntry(output));
   config.numOutputs = count32(linked.size());
   config.outputs = entry->tensorArray(linked, entry->outputs);
-
-  config.numParams = count32(entry->params.size());
-  config.params = entry->params.empty() ? nullptr : entry->params.data();
   return entry;
 }
 
@@ -691,6 +724,13 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::storeTensorEntry(TensorEntryPtr
 
 IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
     const std::shared_ptr<IrTensor>& tensor, bool staticRules) {
+  auto entry = std::make_shared<TranslatedTensor>();
+  fillTensorRecord(tensor, staticRules, *entry, entry->record);
+  return entry;
+}
+
+void IrZilTranslator::fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, bool staticRules,
+                                       TensorStore& store, Zil_Tensor_t& record) {
   // Marks the tensor as being built for as long as this call runs.
   struct InTranslation {
     std::vector<const IrTensor*>& tensors;
@@ -700,27 +740,25 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   tensorsInTranslation.push_back(tensor.get());
   const InTranslation mark{tensorsInTranslation, tensor.get()};
 
-  auto entry = std::make_shared<TranslatedTensor>();
-  entry->tensor = tensor;
-  entry->name = tensor->name();
+  store.tensor = tensor;
+  store.name = tensor->name();
   const std::vector<uint32_t>& dims = tensor->dims();
-  uint32_t* kept = entry->shortDims;
-  if (dims.size() > TranslatedTensor::kShortRank) {
-    entry->longDims = std::make_unique<uint32_t[]>(dims.size());
-    kept = entry->longDims.get();
+  uint32_t* kept = store.shortDims;
+  if (dims.size() > TensorStore::kShortRank) {
+    store.longDims = std::make_unique<uint32_t[]>(dims.size());
+    kept = store.longDims.get();
   }
   std::copy(dims.begin(), dims.end(), kept);
   const std::vector<uint8_t>& flags = tensor->shape().dynamicFlagBytes();
   if (!flags.empty()) {
-    entry->dynamicFlags = std::make_unique<uint8_t[]>(flags.size());
-    std::copy(flags.begin(), flags.end(), entry->dynamicFlags.get());
+    store.dynamicFlags = std::make_unique<uint8_t[]>(flags.size());
+    std::copy(flags.begin(), flags.end(), store.dynamicFlags.get());
   }
-  Zil_Tensor_t& record = entry->record;
   record.version = ZIL_TENSOR_VERSION_2;
   record.id = tensor->id();
-  record.name = entry->name.c_str();
+  record.name = store.name.c_str();
 
-  if (entry->name.empty() || (dims.size() == 1 && dims[0] == 0)) {
+  if (store.name.empty() || (dims.size() == 1 && dims[0] == 0)) {
     record.type = ZIL_TENSOR_TYPE_NULL;
   } else if (staticRules || tensor->isStatic() || tensor->getProducer()) {
     record.type = tensor->getZilTensorType();
@@ -741,7 +779,7 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   QuantStorage storage;
   translateQuantEncoding(tensor, params, storage);
   if (!storage.scaleOffsets.empty() || !storage.blockScales.empty() || !storage.tensors.empty()) {
-    entry->storage = std::make_unique<QuantStorage>(std::move(storage));
+    store.storage = std::make_unique<QuantStorage>(std::move(storage));
   }
 
   const IrSparseParamsInfo& sparse = tensor->getSparseParams();
@@ -755,8 +793,7 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::buildTensorEntry(
   record.rank = count32(dims.size());
   record.dimensions = dims.empty() ? nullptr : kept;
   record.memType = ZIL_TENSORMEMTYPE_RAW;
-  record.isDynamicDimensions = entry->dynamicFlags.get();
-  return entry;
+  record.isDynamicDimensions = store.dynamicFlags.get();
 }
 
 Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,

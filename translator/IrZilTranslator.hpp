@@ -8,10 +8,11 @@
 // constant data is lent from the IR tensor, which the tensor entry keeps alive. An op config of
 // an op with one input (or one output) points at that tensor entry's own record rather than at
 // a copy. An op entry holds the
-// tensor entries whose records it copied (inputs, outputs, tensor parameters), so a tensor record
-// stays valid for as long as any op config that copies it, whatever is cleared or invalidated
-// first. Lent constant data stays valid until the constant tensor's data are replaced; whoever
-// replaces them invalidates the tensor.
+// tensor entries whose records it copied (inputs, outputs), so a tensor record stays valid for as
+// long as any op config that copies it, whatever is cleared or invalidated first. The record of a
+// tensor parameter lives only in its op config, which keeps its name, dimensions and
+// quantization itself (no tensor entry is cached for it). Lent constant data stays valid until the
+// constant tensor's data are replaced; whoever replaces them invalidates the tensor.
 //
 // Cache hits. An entry remembers the object it translated (a weak reference to the op; the tensor
 // itself) and is a hit only for that same living object under that same name. A lookup that finds
@@ -44,6 +45,7 @@ class IrOp;
 
 class IrZilTranslator {
  public:
+  struct TensorStore;
   struct TranslatedTensor;
   struct TranslatedOp;
 
@@ -143,6 +145,9 @@ class IrZilTranslator {
   TensorEntryPtr staticTensorEntry(const std::shared_ptr<IrStaticTensor>& tensor,
                                    bool skipStaticData);
   TensorEntryPtr buildTensorEntry(const std::shared_ptr<IrTensor>& tensor, bool staticRules);
+  // Fills the zero-filled record of the tensor (without its data); store keeps what it points at.
+  void fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, bool staticRules,
+                        TensorStore& store, Zil_Tensor_t& record);
   TensorEntryPtr storeTensorEntry(TensorEntryPtr entry);
   // The cached record of an array-of index tensor; the entry joins storage.
   Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);

@@ -84,7 +84,11 @@ void defineTensor(py::module_& module) {
       .def("set_producer", &IrTensor::setProducer)
       .def("get_producer", &IrTensor::getProducer)
       .def("add_consumer", &IrTensor::addConsumer)
-      .def("get_consumers", &IrTensor::getConsumers)
+      .def("get_consumers",
+           [](const IrTensor& tensor) {
+             const IrTensor::ConsumerSet& consumers = tensor.getConsumers();
+             return std::set<IrTensor::OpPtr>(consumers.begin(), consumers.end());
+           })
       .def("is_updateable", &IrTensor::isUpdateable)
       .def("is_quantizable", &IrTensor::isQuantizable)
       .def("is_quantized", &IrTensor::isQuantized)

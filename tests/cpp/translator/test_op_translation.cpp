@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "TranslatorTestSupport.hpp"
-#include "translator/AttributeConversion.hpp"
 #include "ops/ColorTransformEncodings.hpp"
+#include "translator/AttributeConversion.hpp"
 
 namespace {
 
@@ -456,9 +456,16 @@ TEST(OpTranslation, TensorsOfInputsOutputsAndParameters) {
   EXPECT_EQ(dimsOf(w->tensorParam), (std::vector<uint32_t>{3}));
   ASSERT_NE(w->tensorParam.clientBuf.data, nullptr);
   EXPECT_EQ(static_cast<const uint32_t*>(w->tensorParam.clientBuf.data)[2], 3u);
-  // The copies equal the cached records byte for byte.
+  // The input copies equal the cached records byte for byte. A tensor parameter's record is the
+  // op config's own: equal to the tensor's record but for where its name and dimensions are kept.
   EXPECT_EQ(bytesOf(config->inputs[0]), bytesOf(*translator.getZilTensor(input)));
-  EXPECT_EQ(bytesOf(w->tensorParam), bytesOf(*translator.getZilStaticTensor(weights, false)));
+  Zil_Tensor_t own = w->tensorParam;
+  Zil_Tensor_t cached = *translator.getZilStaticTensor(weights, false);
+  EXPECT_STREQ(own.name, cached.name);
+  EXPECT_EQ(dimsOf(own), dimsOf(cached));
+  own.name = cached.name = nullptr;
+  own.dimensions = cached.dimensions = nullptr;
+  EXPECT_EQ(bytesOf(own), bytesOf(cached));
 }
 
 TEST(AttributeConversion, ConvertsWithinRangeAndRefusesTheRest) {
