@@ -8,6 +8,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace activation_classes {
 
 using namespace ops;
 
@@ -89,6 +90,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace activation_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -8,6 +8,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace conv_classes {
 
 using namespace ops;
 
@@ -67,6 +68,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace conv_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

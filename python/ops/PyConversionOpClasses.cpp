@@ -5,6 +5,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace conversion_classes {
 
 using namespace ops;
 
@@ -31,6 +32,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace conversion_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -5,6 +5,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace custom_classes {
 
 using namespace ops;
 
@@ -22,6 +23,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace custom_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

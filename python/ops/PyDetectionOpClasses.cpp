@@ -9,6 +9,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace detection_classes {
 
 using namespace ops;
 
@@ -96,6 +97,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace detection_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -7,6 +7,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace elementwise_classes {
 
 using namespace ops;
 
@@ -26,6 +27,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace elementwise_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

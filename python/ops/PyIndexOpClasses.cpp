@@ -9,6 +9,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace index_classes {
 
 using namespace ops;
 
@@ -72,6 +73,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace index_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

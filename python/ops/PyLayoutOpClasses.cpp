@@ -7,6 +7,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace layout_classes {
 
 using namespace ops;
 
@@ -33,6 +34,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace layout_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

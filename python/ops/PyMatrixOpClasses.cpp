@@ -6,6 +6,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace matrix_classes {
 
 using namespace ops;
 
@@ -21,6 +22,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace matrix_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -7,6 +7,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace norm_classes {
 
 using namespace ops;
 
@@ -58,6 +59,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace norm_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -9,6 +9,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace pool_classes {
 
 using namespace ops;
 
@@ -54,6 +55,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace pool_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -7,6 +7,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace recurrent_classes {
 
 using namespace ops;
 
@@ -44,6 +45,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace recurrent_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -8,6 +8,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace spatial_classes {
 
 using namespace ops;
 
@@ -49,6 +50,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace spatial_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -7,6 +7,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace transposeconv_classes {
 
 using namespace ops;
 
@@ -53,6 +54,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace transposeconv_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -6,6 +6,7 @@
 namespace modeltools::irgraph_wrapper_api {
 
 namespace {
+namespace vision_classes {
 
 using namespace ops;
 
@@ -47,6 +48,7 @@ constexpr OpClassRow kRows[] = {
 
 const OpClassFamily family(kRows);
 
+}  // namespace vision_classes
 }  // namespace
 
 }  // namespace modeltools::irgraph_wrapper_api
