@@ -341,6 +341,12 @@ std::shared_ptr<IrStaticTensor> wordTensorOf(const IrAttributes& attrs, const ch
   return tensor;
 }
 
+// Replaces the one-value tensor attribute key by the UINT_32 scalar value, with the attribute's
+// usage.
+void asScalar(IrAttributes& attrs, const char* key, uint32_t value) {
+  attrs.add<uint32_t>(key, value, attrs.getAttribute(key).getAttrUsage());
+}
+
 // The 1-D convolutions keep "stride" and "dilation" as tensors of one value per spatial axis
 // and "pad_amount" as one [before, after] row per spatial axis, as the 2-D and 3-D ones do; the
 // runtime takes stride and dilation as UINT_32 scalars and the pads as a tensor of dims [2].
@@ -349,8 +355,7 @@ std::shared_ptr<IrStaticTensor> wordTensorOf(const IrAttributes& attrs, const ch
 std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
   for (const char* key : {"stride", "dilation"}) {
     const auto tensor = wordTensorOf(attrs, key);
-    if (tensor && tensor->elements() == 1)
-      attrs.add<uint32_t>(key, tensor->getElement<uint32_t>(0));
+    if (tensor && tensor->elements() == 1) asScalar(attrs, key, tensor->getElement<uint32_t>(0));
   }
   const auto pads = wordTensorOf(attrs, "pad_amount");
   if (pads && pads->dataType() == ZIL_DATATYPE_UINT_32 &&
@@ -367,8 +372,7 @@ std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
 void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName) {
   for (const char* key : {"stride", "output_padding"}) {
     if (!attrs.has(key) || attrs.getAttribute(key).getAttrType() != ZIL_PARAMTYPE_TENSOR) continue;
-    const IrAttrUsageType usage = attrs.getAttribute(key).getAttrUsage();
-    attrs.add<uint32_t>(key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName), usage);
+    asScalar(attrs, key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName));
   }
 }
 
