@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ir/IrAttributes.hpp"
@@ -66,6 +67,17 @@ class InputTypes {
   const IrOp& op_;
   Slot slot_;
 };
+
+// The default output types of a data-type rule: the rule's types, then for the outputs it leaves
+// out the base's defaults (the graph needs a type for every output it creates).
+inline std::vector<Zil_DataType_t> withBaseDefaults(std::vector<Zil_DataType_t> types,
+                                                    const std::vector<Zil_DataType_t>& defaults) {
+  if (types.size() < defaults.size()) {
+    types.insert(types.end(), defaults.begin() + static_cast<std::ptrdiff_t>(types.size()),
+                 defaults.end());
+  }
+  return types;
+}
 
 template <class Op>
 concept HasOutputDataTypeRule = requires(Op& op, const InputTypes& inputs, uint32_t count) {
@@ -129,12 +141,8 @@ class OpClass : public Base {
     if constexpr (HasOutputDataTypeRule<Derived>) {
       auto types =
           static_cast<Derived*>(this)->outputDataTypes(InputTypes(*this, slot), numOutputs);
-      // The graph needs a type for every output it creates: those the rule leaves out take the
-      // base's default.
       if (slot == InputTypes::Slot::Default && types.size() < numOutputs) {
-        const auto defaults = Base::getDefaultOutputDtypes(numOutputs);
-        types.insert(types.end(), defaults.begin() + static_cast<std::ptrdiff_t>(types.size()),
-                     defaults.end());
+        return withBaseDefaults(std::move(types), Base::getDefaultOutputDtypes(numOutputs));
       }
       return types;
     } else if (slot == InputTypes::Slot::Inferred) {

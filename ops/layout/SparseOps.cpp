@@ -143,13 +143,8 @@ std::vector<Zil_DataType_t> CreateSparseOp::inferOutputDatatypes(uint32_t numOut
 }
 
 std::vector<Zil_DataType_t> CreateSparseOp::getDefaultOutputDtypes(uint32_t numOutputs) {
-  auto types = outputDataTypes(InputTypes(*this, InputTypes::Slot::Default), numOutputs);
-  if (types.size() < numOutputs) {
-    const auto defaults = IrOp::getDefaultOutputDtypes(numOutputs);
-    types.insert(types.end(), defaults.begin() + static_cast<std::ptrdiff_t>(types.size()),
-                 defaults.end());
-  }
-  return types;
+  return withBaseDefaults(outputDataTypes(InputTypes(*this, InputTypes::Slot::Default), numOutputs),
+                          IrOp::getDefaultOutputDtypes(numOutputs));
 }
 
 void GetSparseIndicesOp::checkAttributes(IrAttributes& attrs) {
