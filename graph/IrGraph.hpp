@@ -367,7 +367,9 @@ class IrGraph {
   bool isAllQuantUpdateable() const { return (propertyMask_ & 7u) == 1u; }
 
   // ---- Validation and translator access --------------------------------------------------------
-  // Translates the op (or takes its cached record) and runs the validator on it.
+  // Translates the op (or takes its cached record) and runs the validator on it. A record
+  // translated for the check is dropped after it: validating keeps nothing per op; the records are
+  // cached when asked for (getZilOp, getZilOps, getZilTensor).
   void validateZilOpConfig(const OpPtr& op, bool skipStaticData, const std::string& backendName);
   // validateZilOpConfig and validateOp for every op in execution order; stops at the first failure.
   void validateGraph();

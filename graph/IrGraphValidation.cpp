@@ -15,7 +15,10 @@ void IrGraph::validateZilOpConfig(const OpPtr& op, bool skipStaticData,
                                   const std::string& backendName) {
   constexpr const char* kMethod = "validateZilOpConfig";
   if (!op) throwError(kMethod, "Invalid op");
-  const Zil_OpConfig_t* opConfig = translator_.getZilOp(op, skipStaticData, backendName);
+  // Validation keeps no record: the config lives for this check only, unless it was cached.
+  const std::shared_ptr<const Zil_OpConfig_t> kept =
+      translator_.getZilOpOnce(*op, skipStaticData, backendName);
+  const Zil_OpConfig_t* opConfig = kept.get();
   const std::string_view configName = opConfig->name ? opConfig->name : "";
   if (configName != op->getName()) {
     throwError(kMethod, "Error: Collision detected! Op Name ", op->getName(), " opConfig name ",

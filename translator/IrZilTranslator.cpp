@@ -556,19 +556,38 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(const std::shared_ptr<ops::IrOp>& op, 
 Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
                                           const std::string& backend) {
   const std::string name = op.getName();
-  if (const OpEntryPtr* found = std::as_const(opCache).find(name)) {
-    const TranslatedOp& cached = **found;
-    const auto cachedOp = cached.op.lock();
-    const IrAttributes& attrs = op.getAttrsOrEmpty();
-    if (cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
-        cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp()) {
-      return &(*found)->config;
-    }
-  }
+  if (const OpEntryPtr* found = cachedOp(op, name)) return &(*found)->config;
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
   storeEntry(opCache, name, entry, retiredOps);
   for (uint32_t i = 0; i < entry->numTensors; ++i) entry->tensors[i]->addDependent(entry);
   return &entry->config;
+}
+
+std::shared_ptr<const Zil_OpConfig_t> IrZilTranslator::getZilOpOnce(ops::IrOp& op,
+                                                                    bool skipStaticData,
+                                                                    const std::string& backend) {
+  const std::string name = op.getName();
+  if (const OpEntryPtr* found = cachedOp(op, name)) return {*found, &(*found)->config};
+  struct KeepNone {
+    bool& keep;
+    bool before;
+    ~KeepNone() { keep = before; }
+  } keepNone{keepTensorEntries, keepTensorEntries};
+  keepTensorEntries = false;
+  OpEntryPtr entry = translateOp(op, skipStaticData, backend);
+  return {entry, &entry->config};
+}
+
+const IrZilTranslator::OpEntryPtr* IrZilTranslator::cachedOp(ops::IrOp& op,
+                                                             const std::string& name) const {
+  const OpEntryPtr* found = opCache.find(name);
+  if (found == nullptr) return nullptr;
+  const TranslatedOp& cached = **found;
+  const auto cachedOp = cached.op.lock();
+  const IrAttributes& attrs = op.getAttrsOrEmpty();
+  const bool hit = cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
+                   cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp();
+  return hit ? found : nullptr;
 }
 
 IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool skipStaticData,
@@ -702,7 +721,7 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, false);
-  storeEntry(tensorCache, entry->name, entry, retiredTensors);
+  if (keepTensorEntries) storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
 
@@ -717,7 +736,7 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
   Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
   buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
   buffer.dataSize = tensor->getDataSize();
-  storeEntry(tensorCache, entry->name, entry, retiredTensors);
+  if (keepTensorEntries) storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
 

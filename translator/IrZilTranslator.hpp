@@ -20,6 +20,9 @@
 // is cleared, so records returned earlier stay valid as long as before. Entries are never
 // updated: after an object changes (shape, links, attributes, data), invalidateOp /
 // invalidateTensor make the next lookup translate it afresh.
+//
+// One use. getZilOpOnce translates an op for a single check without caching anything, so that
+// validating a whole graph costs no memory per op.
 #pragma once
 
 #include <cstddef>
@@ -85,6 +88,12 @@ class IrZilTranslator {
   Zil_OpConfig_t* getZilOp(const std::shared_ptr<ops::IrOp>& op, bool skipStaticData,
                            const std::string& backend);
   Zil_OpConfig_t* getZilOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
+  // The op config of the op for one use (validation): the cached config on a hit, else one
+  // translated for this use alone. Nothing joins the caches (the tensor records it builds live
+  // with it; cached ones are shared), so checking a whole graph keeps no record per op. The
+  // handle keeps the config and all it points at alive. Same failures as getZilOp.
+  std::shared_ptr<const Zil_OpConfig_t> getZilOpOnce(ops::IrOp& op, bool skipStaticData,
+                                                     const std::string& backend);
 
   // ---- Tensors ----
 
@@ -152,6 +161,9 @@ class IrZilTranslator {
   // The cached record of an array-of index tensor; the entry joins storage.
   Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);
   OpEntryPtr translateOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
+  // The cached entry of this op object under its name while its attributes and links are
+  // unchanged, else null.
+  const OpEntryPtr* cachedOp(ops::IrOp& op, const std::string& name) const;
   // The translator's own copy of text, made on first use; it never moves or changes.
   const char* sharedText(const std::string& text);
 
@@ -164,6 +176,9 @@ class IrZilTranslator {
   // Tensors whose records are being built, innermost last (an index tensor must not lead back to
   // one of them).
   std::vector<const IrTensor*> tensorsInTranslation;
+  // False while a translation for one use runs: the tensor entries it builds stay out of the
+  // cache.
+  bool keepTensorEntries = true;
   // Package names, op types and parameter names of the op configs (a node set: its texts never
   // move). Kept when the caches are cleared: there are few of them.
   std::unordered_set<std::string> sharedTexts;

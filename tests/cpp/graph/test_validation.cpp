@@ -68,15 +68,19 @@ TEST_F(GraphValidation, UnknownTypeSaysItHasNoValidatorAndCarriesNoEarlierText) 
             "No validator exists for op type NoSuchType (status 4005).\n");
 }
 
-TEST_F(GraphValidation, AddOpValidatesOnceWithoutConstantDataAndTheWalkReusesTheRecord) {
+TEST_F(GraphValidation, ValidationKeepsNoRecordAndReusesOneAskedFor) {
   graph.addTensor(ops_test::floatStaticTensor("w", {1, 2, 3, 4}));
   addCast("c", "w", true);
   EXPECT_EQ(castValidations, 1);
-  Zil_OpConfig_t* config = graph.getZilOp("c");
-  ASSERT_EQ(config->numInputs, 1u);
-  EXPECT_EQ(config->inputs[0].clientBuf.data, nullptr);
   graph.validateGraph();
   EXPECT_EQ(castValidations, 2);
+  // add_op validated without constant data; nothing of it was kept, so the record asked for
+  // now is translated with the data.
+  Zil_OpConfig_t* config = graph.getZilOp("c");
+  ASSERT_EQ(config->numInputs, 1u);
+  EXPECT_NE(config->inputs[0].clientBuf.data, nullptr);
+  graph.validateGraph();
+  EXPECT_EQ(castValidations, 3);
   EXPECT_EQ(graph.getZilOp("c"), config);
   EXPECT_EQ(graph.getZilOp(uint32_t{0}), config);
   EXPECT_EQ(graph.getZilOps(), std::vector<Zil_OpConfig_t*>{config});

@@ -44,6 +44,27 @@ TEST(TranslatorCache, SameObjectTwiceGivesTheSameRecord) {
   EXPECT_EQ(translator.tensorCacheSize(), 2u);
 }
 
+TEST(TranslatorCache, OneUseTranslationKeepsNothingAndSharesWhatIsCached) {
+  auto input = quantizedTensor("in", {2});
+  auto output = tensor("out", {2});
+  auto op = makeOp("op", "Conv2d", withGroup(1), {input}, {output});
+  IrZilTranslator translator;
+  const Zil_Tensor_t* cachedInput = translator.getZilTensor(input);
+  auto once = translator.getZilOpOnce(*op, false, "");
+  EXPECT_EQ(translator.opCacheSize(), 0u);
+  EXPECT_EQ(translator.tensorCacheSize(), 1u);
+  EXPECT_EQ(once->inputs, cachedInput);
+  EXPECT_STREQ(once->outputs[0].name, "out");
+  // The handle keeps every record it points at, the shared one included.
+  translator.clearTensorCache();
+  EXPECT_EQ(once->inputs[0].quantizeParams.bwAxisScaleOffsetEncoding.offsets[1], 5);
+  EXPECT_STREQ(once->params[1].scalarParam.value.stringValue, "text value");
+  // Once cached, the op's own config is what a one-use call gets.
+  const Zil_OpConfig_t* cached = translator.getZilOp(op, false, "");
+  EXPECT_NE(cached, once.get());
+  EXPECT_EQ(translator.getZilOpOnce(*op, true, "").get(), cached);
+}
+
 TEST(TranslatorCache, RenamedOpIsTranslatedAfreshAndTheOldRecordStaysReadable) {
   auto input = tensor("in", {2});
   auto op = makeOp("a", "Conv2d", withGroup(1), {input});
@@ -194,8 +215,7 @@ TEST(TranslatorCache, OneInputOrOutputIsTheTensorsOwnRecordSeveralAreCopies) {
   EXPECT_EQ(two->outputs, translator.getZilTensor(last));
   ASSERT_EQ(two->numInputs, 2u);
   EXPECT_NE(&two->inputs[0], translator.getZilTensor(middle));
-  EXPECT_EQ(std::memcmp(&two->inputs[0], translator.getZilTensor(middle), sizeof(Zil_Tensor_t)),
-            0);
+  EXPECT_EQ(std::memcmp(&two->inputs[0], translator.getZilTensor(middle), sizeof(Zil_Tensor_t)), 0);
   // Parameter names are one text for all op configs; string values are each config's own.
   EXPECT_EQ(param(one, "group")->name, param(two, "group")->name);
   EXPECT_STREQ(param(two, "mode")->scalarParam.value.stringValue, "text value");
