@@ -14,6 +14,7 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensorShape.hpp"
+#include "ops/IrOpLinks.hpp"
 #include "zil/ZilTypes.hpp"
 
 namespace modeltools {
@@ -94,7 +95,7 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // ---- Accessors ----
   const std::string& getName() const { return name; }
   void setName(const std::string& newName) { name = newName; }
-  const std::string& getType() const { return type; }
+  const std::string& getType() const { return *typeRef; }
   // The shared attribute map; empty for an op built from (name, type) only.
   const std::shared_ptr<IrAttributes>& getAttrs() const { return attributes; }
   // The attribute map for reading; an op without one reads as an empty map.
@@ -136,7 +137,8 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // The current axis format of each input tensor, read from the tensors.
   std::vector<int32_t> getInputAxisFormats() const;
   // The input axis formats recorded by the op, one per input.
-  const std::vector<int32_t>& getStoredInputAxisFormats() const { return inputAxisFormats; }
+  using AxisFormatList = LinkList<int32_t, 2>;
+  const AxisFormatList& getStoredInputAxisFormats() const { return inputAxisFormats; }
   // Product of the last n extents, widened to 64 bits; 1 when n <= 0 or n exceeds the rank.
   static uint64_t productOfLastDims(const std::vector<uint32_t>& dims, int32_t n);
 
@@ -156,13 +158,16 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   friend bool operator!=(const IrOp& a, const IrOp& b) { return !(a == b); }
 
  private:
+  using Link = std::weak_ptr<IrTensor>;
+
   std::string name;
-  std::string type;
+  // Op types are few: each is kept once for the process, and ops point at their type.
+  const std::string* typeRef;
   std::shared_ptr<IrAttributes> attributes;
   bool canonicalized = false;
-  std::vector<int32_t> inputAxisFormats;
-  std::vector<std::weak_ptr<IrTensor>> inputs;
-  std::vector<std::weak_ptr<IrTensor>> outputs;
+  AxisFormatList inputAxisFormats;
+  LinkList<Link, 2> inputs;
+  LinkList<Link, 1> outputs;
   uint64_t linkStamp = 0;
 };
 
