@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ops/IrOpLinks.hpp"
+
+using modeltools::ops::LinkList;
+
+namespace {
+
+using Strings = LinkList<std::string, 2>;
+
+std::vector<std::string> items(const Strings& list) { return {list.begin(), list.end()}; }
+
+// Texts too long to be kept inside a std::string, so that a lost or doubled element shows up
+// under the sanitizers.
+std::string text(int i) { return "link text long enough for a heap block " + std::to_string(i); }
+
+}  // namespace
+
+TEST(LinkList, GrowsOutOfPlaceAndKeepsOrderThroughInsertAndErase) {
+  Strings list;
+  EXPECT_TRUE(list.empty());
+  for (int i = 0; i < 5; ++i) list.push_back(text(i));  // in place, then two heap blocks
+  list.insert(0, text(9));
+  list.insert(6, text(8));  // at the end
+  list.insert(3, list[1]);  // an element of the list itself
+  EXPECT_EQ(items(list), (std::vector<std::string>{text(9), text(0), text(1), text(0), text(2),
+                                                   text(3), text(4), text(8)}));
+  list.erase(0);
+  list.erase(list.size() - 1);
+  list.eraseIf([](const std::string& s) { return s == text(0); });
+  EXPECT_EQ(items(list), (std::vector<std::string>{text(1), text(2), text(3), text(4)}));
+  EXPECT_EQ(list.at(3), text(4));
+  EXPECT_THROW(list.at(4), std::out_of_range);
+}
+
+TEST(LinkList, CopiesAreIndependentInPlaceAndOnTheHeap) {
+  for (int count : {0, 1, 2, 3, 7}) {
+    Strings list;
+    for (int i = 0; i < count; ++i) list.push_back(text(i));
+    Strings copy(list);
+    Strings assigned;
+    assigned.push_back(text(42));
+    assigned = list;
+    EXPECT_TRUE(copy == list) << count;
+    EXPECT_TRUE(assigned == list) << count;
+    copy.push_back(text(99));
+    EXPECT_EQ(list.size(), static_cast<size_t>(count));
+    EXPECT_FALSE(copy == list);
+    list.clear();
+    EXPECT_EQ(assigned.size(), static_cast<size_t>(count));
+    list = list;  // self-assignment keeps the list
+    EXPECT_TRUE(list.empty());
+  }
+}
+
+TEST(LinkList, WeakLinksAndComparisonWithAVector) {
+  auto a = std::make_shared<int>(1);
+  auto b = std::make_shared<int>(2);
+  LinkList<std::weak_ptr<int>, 1> links;
+  links.push_back(a);
+  links.push_back(b);
+  links.insert(1, a);
+  EXPECT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[0].lock(), a);
+  EXPECT_EQ(links[1].lock(), a);
+  EXPECT_EQ(links[2].lock(), b);
+  links.eraseIf([&](const std::weak_ptr<int>& link) { return link.lock() == a; });
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].lock(), b);
+
+  LinkList<int32_t, 2> formats;
+  const std::vector<int32_t> values{4, 5, 6};
+  formats.assign(values.begin(), values.end());
+  EXPECT_TRUE(formats == values);
+  EXPECT_FALSE(formats == (std::vector<int32_t>{4, 5}));
+}
