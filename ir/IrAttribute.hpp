@@ -72,7 +72,8 @@ class IrAttribute {
   IrAttribute(const T& value, IrAttrUsageType attrUsage)
       : dataType(attrDataTypeOf<T>), attrType(ZIL_PARAMTYPE_SCALAR), attrUsage(attrUsage) {
     if constexpr (std::is_same_v<T, std::string>) {
-      stringValue = std::make_shared<const std::string>(value);
+      // An empty text takes no heap block: it reads as noText().
+      if (!value.empty()) stringValue = std::make_shared<const std::string>(value);
     } else if constexpr (std::is_same_v<T, float>) {
       floatValue = value;
     } else {

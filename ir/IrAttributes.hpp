@@ -63,6 +63,9 @@ class IrAttributes {
 
   std::vector<std::string> listNames() const;
   std::size_t size() const { return attributes.size(); }
+  // Makes room for count attributes in all, so that adding up to that many allocates nothing
+  // more (and leaves no spare room when the map then holds exactly count).
+  void reserve(std::size_t count) { attributes.reserve(count); }
   bool empty() const { return attributes.empty(); }
   const_iterator begin() const { return attributes.begin(); }
   const_iterator end() const { return attributes.end(); }
