@@ -96,11 +96,13 @@ int32_t formatOf(const std::shared_ptr<IrTensor>& tensor) {
 // ---- Construction ----
 
 IrOp::IrOp(const std::string& name, const std::string& type)
-    : name(name), typeRef(internType(type)) {}
+    : name(name), typeAndFlag(reinterpret_cast<uintptr_t>(internType(type))) {}
 
 IrOp::IrOp(const std::string& name, const std::string& type,
            const std::shared_ptr<IrAttributes>& attributes)
-    : name(name), typeRef(internType(type)), attributes(attributes) {
+    : name(name),
+      typeAndFlag(reinterpret_cast<uintptr_t>(internType(type))),
+      attributes(attributes) {
   if (!attributes) {
     throwError<std::invalid_argument>("IrOp", "Attributes of op ", name, " must not be empty");
   }
@@ -150,14 +152,14 @@ void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
   addAtIdx(name, outputs, Link(tensor), index);
 }
 
-void IrOp::canonicalizeOp(uint32_t) { canonicalized = true; }
+void IrOp::canonicalizeOp(uint32_t) { setCanonicalized(true); }
 
 std::vector<std::vector<uint32_t>> IrOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   std::vector<std::vector<uint32_t>> shapes;
   for (const auto& input : getInputs()) {
     if (input->shape().isDynamic()) {
       throwError<std::invalid_argument>(
-          "inferOutputShapes", "IrOp ", name, " of type ", *typeRef,
+          "inferOutputShapes", "IrOp ", name, " of type ", getType(),
           " has dynamic inputs. Use inferOutputTensorShapes instead.");
     }
     shapes.push_back(input->shape().dims());
@@ -171,8 +173,8 @@ std::vector<IrTensorShape> IrOp::inferOutputTensorShapes(const AxisOrderPtr& axi
     if (input->shape().isDynamic()) {
       throwError<std::invalid_argument>(
           "inferOutputTensorShapes", "Inputs with dynamic shape not supported for op type ",
-          *typeRef, ". Got Input tensor ", input->name(), " with shape ", input->shape(),
-          " for op ", name, "[", *typeRef, "].");
+          getType(), ". Got Input tensor ", input->name(), " with shape ", input->shape(),
+          " for op ", name, "[", getType(), "].");
     }
   }
   std::vector<IrTensorShape> shapes;
@@ -228,8 +230,8 @@ void IrOp::populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
 void IrOp::validateOp() {
   auto fail = [](const char* detail) { throwError<std::invalid_argument>("validateOp", detail); };
   if (name.empty()) fail("Unable to create IrOp with empty name!");
-  if (*typeRef != "input" && *typeRef != "constant") {
-    if (typeRef->empty()) fail("Unable to create IrOp with empty operation type!");
+  if (getType() != "input" && getType() != "constant") {
+    if (getType().empty()) fail("Unable to create IrOp with empty operation type!");
     requireLive(name, inputs);
     if (inputs.empty()) fail("Unable to create IrOp with no input tensor!");
   }
@@ -410,7 +412,7 @@ void IrOp::accept(IrOpVisitor& visitor, void* context) {
 }
 
 bool operator==(const IrOp& a, const IrOp& b) {
-  if (a.name != b.name || *a.typeRef != *b.typeRef) return false;
+  if (a.name != b.name || a.getType() != b.getType()) return false;
   if (a.attributes && b.attributes) return *a.attributes == *b.attributes;
   return !a.attributes && !b.attributes;
 }

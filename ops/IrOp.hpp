@@ -95,15 +95,19 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // ---- Accessors ----
   const std::string& getName() const { return name; }
   void setName(const std::string& newName) { name = newName; }
-  const std::string& getType() const { return *typeRef; }
+  const std::string& getType() const {
+    return *reinterpret_cast<const std::string*>(typeAndFlag & ~kCanonicalizedBit);
+  }
   // The shared attribute map; empty for an op built from (name, type) only.
   const std::shared_ptr<IrAttributes>& getAttrs() const { return attributes; }
   // The attribute map for reading; an op without one reads as an empty map.
   const IrAttributes& getAttrsOrEmpty() const;
   // The attribute map for writing; an op without one gets a new empty map first.
   IrAttributes& getOrCreateAttrs();
-  bool isCanonicalized() const { return canonicalized; }
-  void setCanonicalized(bool value) { canonicalized = value; }
+  bool isCanonicalized() const { return (typeAndFlag & kCanonicalizedBit) != 0; }
+  void setCanonicalized(bool value) {
+    typeAndFlag = (typeAndFlag & ~kCanonicalizedBit) | (value ? kCanonicalizedBit : 0);
+  }
 
   // ---- Tensor links ----
   // Every link locked, in order; an empty or expired link throws std::runtime_error.
@@ -161,10 +165,12 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   using Link = std::weak_ptr<IrTensor>;
 
   std::string name;
-  // Op types are few: each is kept once for the process, and ops point at their type.
-  const std::string* typeRef;
+  // Op types are few: each is kept once for the process, and an op points at its type. The
+  // copy is aligned, so the lowest bit of its address is free: it holds the canonicalized flag.
+  static_assert(alignof(std::string) > 1);
+  static constexpr uintptr_t kCanonicalizedBit = 1;
+  uintptr_t typeAndFlag;
   std::shared_ptr<IrAttributes> attributes;
-  bool canonicalized = false;
   AxisFormatList inputAxisFormats;
   LinkList<Link, 2> inputs;
   LinkList<Link, 1> outputs;
