@@ -127,8 +127,8 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
                                const TransformManagerPtr& transformManager)
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, IR_TENSOR_TYPE_STATIC, false, permuteOrderToSrc),
-      extDataInfo_(std::make_unique<ExternalDataInfo>(extDataInfo)),
       storage_(dataSize) {
+  links().extDataInfo = extDataInfo;
   setTransformManager(transformManager);
   storage_.borrowed = borrowData;
   storage_.loaded = false;
@@ -191,9 +191,25 @@ void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAliv
     storage_.data = storage_.inPlace;
     storage_.ownsInPlace = true;
   } else {
-    storage_.owned = makeBuffer(data, storage_.dataSize);
-    storage_.data = storage_.owned.get();
+    storage_.adoptHeap(makeBuffer(data, storage_.dataSize));
   }
+}
+
+void IrStaticTensor::Storage::adoptHeap(std::unique_ptr<uint8_t[]> buffer) {
+  uint8_t* previous = heapBuffer();
+  data = buffer.release();
+  borrowed = false;
+  ownsInPlace = false;
+  delete[] previous;
+}
+
+void IrStaticTensor::Storage::copyInPlace(const uint8_t* bytes, uint32_t size) {
+  uint8_t* previous = heapBuffer();
+  std::memcpy(inPlace, bytes, size);
+  data = inPlace;
+  borrowed = false;
+  ownsInPlace = true;
+  delete[] previous;
 }
 
 // ---- reading ----
@@ -207,10 +223,7 @@ const uint8_t* IrStaticTensor::ensureData() const {
         << " bytes once loaded, but the tensor's data size is " << storage_.dataSize;
     throw std::runtime_error(msg.str());
   }
-  storage_.owned = loadExternalData(getExternalDataInfo(), dataType());
-  storage_.data = storage_.owned.get();
-  storage_.borrowed = false;
-  storage_.ownsInPlace = false;
+  storage_.adoptHeap(loadExternalData(getExternalDataInfo(), dataType()));
   storage_.loaded = true;
   storage_.hashed = false;
   return storage_.data;
@@ -244,7 +257,7 @@ uint32_t IrStaticTensor::getElement2d(uint32_t row, uint32_t column) const {
 
 const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
   static const ExternalDataInfo none;
-  return extDataInfo_ ? *extDataInfo_ : none;
+  return links_ && links_->extDataInfo ? *links_->extDataInfo : none;
 }
 
 // ---- changing the data ----
@@ -252,18 +265,15 @@ const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
 void IrStaticTensor::markDataChanged() {
   storage_.loaded = true;
   storage_.hashed = false;
-  if (extDataInfo_) {
-    extDataInfo_->path.clear();
-    extDataInfo_->length = 0;
+  if (links_ && links_->extDataInfo) {
+    links_->extDataInfo->path.clear();
+    links_->extDataInfo->length = 0;
   }
 }
 
 void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
   // The new buffer is complete before the old one (or the owner of a borrowed one) goes.
-  storage_.owned = std::move(buffer);
-  storage_.data = storage_.owned.get();
-  storage_.borrowed = false;
-  storage_.ownsInPlace = false;
+  storage_.adoptHeap(std::move(buffer));
   if (links_) links_->keepAlive.reset();
   markDataChanged();
 }
@@ -276,11 +286,7 @@ void IrStaticTensor::installCopy(const void* source, uint32_t size) {
   // The copy is complete before the old buffer (or the owner of a borrowed one) goes.
   uint8_t bytes[kInPlaceBytes];
   copyOrZero(bytes, source, size);
-  std::memcpy(storage_.inPlace, bytes, size);
-  storage_.owned.reset();
-  storage_.data = storage_.inPlace;
-  storage_.borrowed = false;
-  storage_.ownsInPlace = true;
+  storage_.copyInPlace(bytes, size);
   if (links_) links_->keepAlive.reset();
   markDataChanged();
 }
@@ -315,13 +321,13 @@ void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwn
   }
   // A borrowed buffer is never written, and an unloaded or missing buffer cannot be: the bytes
   // go into a fresh buffer of the tensor's own.
-  if (storage_.borrowed || (!storage_.owned && !storage_.ownsInPlace)) {
+  if (storage_.borrowed || storage_.data == nullptr) {
     installCopy(source, size);
     return;
   }
   // The current buffer as source changes nothing.
   if (source == nullptr || source == storage_.data || size == 0) return;
-  uint8_t* target = storage_.ownsInPlace ? storage_.inPlace : storage_.owned.get();
+  uint8_t* target = storage_.ownsInPlace ? storage_.inPlace : storage_.heapBuffer();
   zil::os::boundedMemcpy(target, size, source, size);
   markDataChanged();
 }

@@ -151,12 +151,25 @@ class IrStaticTensor : public IrTensor {
   static constexpr uint32_t kInPlaceBytes = 16;
 
   // State that loading on first access fills in, also through const readers.
+  // The data are borrowed, or live in place, or else (when there are any) are a heap buffer
+  // that the tensor owns.
   struct Storage {
     explicit Storage(uint32_t size) : dataSize(size) {}
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage() { delete[] heapBuffer(); }
+
+    // The owned heap buffer; null when the data are borrowed, in place or absent.
+    uint8_t* heapBuffer() const {
+      return borrowed || ownsInPlace ? nullptr : const_cast<uint8_t*>(data);
+    }
+    // The data become the buffer (which may be empty), then the previous heap buffer goes.
+    void adoptHeap(std::unique_ptr<uint8_t[]> buffer);
+    // The data become a copy of size bytes (at most kInPlaceBytes) in place, then the previous
+    // heap buffer goes.
+    void copyInPlace(const uint8_t* bytes, uint32_t size);
 
     const uint8_t* data = nullptr;
-    // The owned buffer, unless the data live in place.
-    std::unique_ptr<uint8_t[]> owned;
     uint64_t hash = 0;
     alignas(8) uint8_t inPlace[kInPlaceBytes];
     uint32_t dataSize = 0;
@@ -174,11 +187,11 @@ class IrStaticTensor : public IrTensor {
   void markDataChanged();
   const uint8_t* elementAt(uint64_t flatIndex, uint64_t count, size_t width) const;
 
-  // Out of line, as most constants hold their data in memory; none stands for the default.
-  std::unique_ptr<ExternalDataInfo> extDataInfo_;
-  // The transform manager and the owner of borrowed data, out of line: most constants have
-  // neither. Made on the first write of either.
+  // The external-data record, the transform manager and the owner of borrowed data, out of
+  // line: most constants hold their data in memory and have none of them. Made on the first
+  // write of any; no external record stands for the default one.
   struct Links {
+    std::optional<ExternalDataInfo> extDataInfo;
     TransformManagerPtr transformManager;
     KeepAlive keepAlive;
   };
