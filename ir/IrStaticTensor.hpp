@@ -150,9 +150,9 @@ class IrStaticTensor : public IrTensor {
   // Data of up to this many bytes that the tensor owns live in the tensor itself.
   static constexpr uint32_t kInPlaceBytes = 16;
 
-  // State that loading on first access fills in, also through const readers.
-  // The data are borrowed, or live in place, or else (when there are any) are a heap buffer
-  // that the tensor owns.
+  // State that loading on first access fills in, also through const readers. The data are
+  // borrowed, or live in place, or else (when there are any) are a heap buffer that the tensor
+  // owns.
   struct Storage {
     explicit Storage(uint32_t size) : dataSize(size) {}
     Storage(const Storage&) = delete;

@@ -76,7 +76,7 @@ void IrTensorShape::validate() const {
   }
 }
 
-// Called on a shape under construction, whose out-of-line part nothing shares yet.
+// Called on a shape under construction.
 void IrTensorShape::rebuildDynamicFlags() {
   if (!isDynamic()) {
     if (dims_.size() <= kSharedFlagRanks) {
