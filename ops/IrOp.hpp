@@ -14,7 +14,7 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensorShape.hpp"
-#include "ops/IrOpLinks.hpp"
+#include "ir/SmallList.hpp"
 #include "zil/ZilTypes.hpp"
 
 namespace modeltools {
@@ -141,7 +141,7 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // The current axis format of each input tensor, read from the tensors.
   std::vector<int32_t> getInputAxisFormats() const;
   // The input axis formats recorded by the op, one per input.
-  using AxisFormatList = LinkList<int32_t, 2>;
+  using AxisFormatList = SmallList<int32_t, 2>;
   const AxisFormatList& getStoredInputAxisFormats() const { return inputAxisFormats; }
   // Product of the last n extents, widened to 64 bits; 1 when n <= 0 or n exceeds the rank.
   static uint64_t productOfLastDims(const std::vector<uint32_t>& dims, int32_t n);
@@ -172,8 +172,8 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   uintptr_t typeAndFlag;
   std::shared_ptr<IrAttributes> attributes;
   AxisFormatList inputAxisFormats;
-  LinkList<Link, 2> inputs;
-  LinkList<Link, 1> outputs;
+  SmallList<Link, 2> inputs;
+  SmallList<Link, 1> outputs;
   uint64_t linkStamp = 0;
 };
 

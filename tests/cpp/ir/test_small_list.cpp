@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "ops/IrOpLinks.hpp"
+#include "ir/SmallList.hpp"
 
-using modeltools::ops::LinkList;
+using modeltools::SmallList;
 
 namespace {
 
-using Strings = LinkList<std::string, 2>;
+using Strings = SmallList<std::string, 2>;
 
 std::vector<std::string> items(const Strings& list) { return {list.begin(), list.end()}; }
 
@@ -21,7 +21,7 @@ std::string text(int i) { return "link text long enough for a heap block " + std
 
 }  // namespace
 
-TEST(LinkList, GrowsOutOfPlaceAndKeepsOrderThroughInsertAndErase) {
+TEST(SmallList, GrowsOutOfPlaceAndKeepsOrderThroughInsertAndErase) {
   Strings list;
   EXPECT_TRUE(list.empty());
   for (int i = 0; i < 5; ++i) list.push_back(text(i));  // in place, then two heap blocks
@@ -38,7 +38,7 @@ TEST(LinkList, GrowsOutOfPlaceAndKeepsOrderThroughInsertAndErase) {
   EXPECT_THROW(list.at(4), std::out_of_range);
 }
 
-TEST(LinkList, CopiesAreIndependentInPlaceAndOnTheHeap) {
+TEST(SmallList, CopiesAreIndependentInPlaceAndOnTheHeap) {
   for (int count : {0, 1, 2, 3, 7}) {
     Strings list;
     for (int i = 0; i < count; ++i) list.push_back(text(i));
@@ -58,10 +58,10 @@ TEST(LinkList, CopiesAreIndependentInPlaceAndOnTheHeap) {
   }
 }
 
-TEST(LinkList, WeakLinksAndComparisonWithAVector) {
+TEST(SmallList, WeakLinksAndComparisonWithAVector) {
   auto a = std::make_shared<int>(1);
   auto b = std::make_shared<int>(2);
-  LinkList<std::weak_ptr<int>, 1> links;
+  SmallList<std::weak_ptr<int>, 1> links;
   links.push_back(a);
   links.push_back(b);
   links.insert(1, a);
@@ -73,9 +73,36 @@ TEST(LinkList, WeakLinksAndComparisonWithAVector) {
   ASSERT_EQ(links.size(), 1u);
   EXPECT_EQ(links[0].lock(), b);
 
-  LinkList<int32_t, 2> formats;
+  SmallList<int32_t, 2> formats;
   const std::vector<int32_t> values{4, 5, 6};
   formats.assign(values.begin(), values.end());
   EXPECT_TRUE(formats == values);
   EXPECT_FALSE(formats == (std::vector<int32_t>{4, 5}));
+}
+
+TEST(SmallList, WithoutRoomInPlaceAndMovedInPlaceOrOnTheHeap) {
+  SmallList<std::string, 0> none;
+  EXPECT_EQ(sizeof(none), 16u);
+  none.insert(0, text(1));
+  none.insert(0, text(0));
+  none.reserve(5);  // room for more: nothing moves out of order
+  none.push_back(text(2));
+  EXPECT_EQ(std::vector<std::string>(none.begin(), none.end()),
+            (std::vector<std::string>{text(0), text(1), text(2)}));
+
+  for (int count : {1, 3}) {  // in place, then on the heap
+    Strings list;
+    for (int i = 0; i < count; ++i) list.push_back(text(i));
+    const Strings before(list);
+    Strings moved(std::move(list));
+    EXPECT_TRUE(moved == before) << count;
+    EXPECT_TRUE(list.empty()) << count;
+    list.push_back(text(7));  // a moved-from list is usable
+    Strings target;
+    target.push_back(text(8));
+    target = std::move(moved);
+    EXPECT_TRUE(target == before) << count;
+    EXPECT_TRUE(moved.empty()) << count;
+    EXPECT_EQ(items(list), std::vector<std::string>{text(7)});
+  }
 }

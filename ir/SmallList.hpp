@@ -1,5 +1,5 @@
-// The small lists an op keeps of its tensor links: most ops have one or two inputs and one
-// output, so the first N elements live in place and only a longer list takes a heap block.
+// A compact sequence for the many small lists of the IR (an op's tensor links, an attribute
+// map): the first N elements live in place, and only a longer list takes a heap block.
 #pragma once
 
 #include <algorithm>
@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-namespace modeltools::ops {
+namespace modeltools {
 
-// A sequence of T with room for N elements in place. Once a list outgrows its place it keeps its
-// heap block (grown by doubling) until it is destroyed, as a std::vector keeps its capacity.
-// Element addresses change when the list grows, inserts or erases.
+// A sequence of T with room for N elements in place (N may be 0: a pointer, a size and a
+// capacity in 16 bytes). Once a list outgrows its place it keeps its heap block (grown by
+// doubling) until it is destroyed, as a std::vector keeps its capacity. Element addresses change
+// when the list grows, inserts or erases.
 template <typename T, uint32_t N>
-class LinkList {
-  static_assert(N > 0);
+class SmallList {
   static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_destructible_v<T>);
 
  public:
@@ -30,16 +30,21 @@ class LinkList {
   using reference = T&;
   using const_reference = const T&;
 
-  LinkList() noexcept {}
-  LinkList(const LinkList& other) { assign(other.begin(), other.end()); }
-  LinkList& operator=(const LinkList& other) {
+  SmallList() noexcept {}
+  SmallList(const SmallList& other) { assign(other.begin(), other.end()); }
+  SmallList& operator=(const SmallList& other) {
     if (this != &other) assign(other.begin(), other.end());
     return *this;
   }
-  ~LinkList() {
-    clear();
-    if (onHeap()) std::allocator<T>().deallocate(heap_, capacity_);
+  SmallList(SmallList&& other) noexcept { takeFrom(other); }
+  SmallList& operator=(SmallList&& other) noexcept {
+    if (this != &other) {
+      release();
+      takeFrom(other);
+    }
+    return *this;
   }
+  ~SmallList() { release(); }
 
   size_type size() const { return size_; }
   bool empty() const { return size_ == 0; }
@@ -67,8 +72,18 @@ class LinkList {
     reserve(static_cast<size_type>(std::distance(first, last)));
     for (; first != last; ++first) push_back(T(*first));
   }
+  // Makes room for count elements in all (never less room than there is).
+  void reserve(size_type count) {
+    if (count <= capacity_) return;
+    T* fresh = std::allocator<T>().allocate(count);
+    std::uninitialized_move_n(data(), size_, fresh);
+    std::destroy_n(data(), size_);
+    if (onHeap()) std::allocator<T>().deallocate(heap_, capacity_);
+    heap_ = fresh;
+    capacity_ = static_cast<uint32_t>(count);
+  }
   void push_back(T value) {
-    if (size_ == capacity_) reserve(size_type{capacity_} * 2);
+    if (size_ == capacity_) reserve(std::max<size_type>(1, size_type{capacity_} * 2));
     std::construct_at(data() + size_, std::move(value));
     ++size_;
   }
@@ -91,31 +106,42 @@ class LinkList {
     size_ -= removed;
   }
 
-  friend bool operator==(const LinkList& a, const LinkList& b) {
+  friend bool operator==(const SmallList& a, const SmallList& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
-  friend bool operator==(const LinkList& a, const std::vector<T>& b) {
+  friend bool operator==(const SmallList& a, const std::vector<T>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   }
 
  private:
   bool onHeap() const { return capacity_ > N; }
-  void reserve(size_type wanted) {
-    if (wanted <= capacity_) return;
-    T* fresh = std::allocator<T>().allocate(wanted);
-    std::uninitialized_move_n(data(), size_, fresh);
-    std::destroy_n(data(), size_);
+  // Destroys the elements and gives back the heap block: the list is empty and in place.
+  void release() {
+    clear();
     if (onHeap()) std::allocator<T>().deallocate(heap_, capacity_);
-    heap_ = fresh;
-    capacity_ = static_cast<uint32_t>(wanted);
+    capacity_ = N;
+  }
+  // Takes the elements of other (its heap block, or moved one by one from its place) into this
+  // empty list in place; other is left empty.
+  void takeFrom(SmallList& other) noexcept {
+    if (other.onHeap()) {
+      heap_ = other.heap_;
+      capacity_ = other.capacity_;
+      other.capacity_ = N;
+    } else {
+      std::uninitialized_move_n(other.data(), other.size_, data());
+      std::destroy_n(other.data(), other.size_);
+    }
+    size_ = other.size_;
+    other.size_ = 0;
   }
 
   uint32_t size_ = 0;
   uint32_t capacity_ = N;
   union {
-    alignas(T) unsigned char place_[N * sizeof(T)];
+    alignas(T) unsigned char place_[N == 0 ? 1 : N * sizeof(T)];
     T* heap_;
   };
 };
 
-}  // namespace modeltools::ops
+}  // namespace modeltools
