@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -56,9 +57,12 @@ class SmallList {
   const_iterator end() const { return data() + size_; }
   T& operator[](size_type i) { return data()[i]; }
   const T& operator[](size_type i) const { return data()[i]; }
-  // std::out_of_range "vector" past the end, as std::vector::at reports it.
+  // Past the end: std::out_of_range with the text std::vector::at gives.
   const T& at(size_type i) const {
-    if (i >= size_) throw std::out_of_range("vector");
+    if (i >= size_) {
+      throw std::out_of_range("vector::_M_range_check: __n (which is " + std::to_string(i) +
+                              ") >= this->size() (which is " + std::to_string(size_) + ")");
+    }
     return data()[i];
   }
 

@@ -35,7 +35,17 @@ TEST(SmallList, GrowsOutOfPlaceAndKeepsOrderThroughInsertAndErase) {
   list.eraseIf([](const std::string& s) { return s == text(0); });
   EXPECT_EQ(items(list), (std::vector<std::string>{text(1), text(2), text(3), text(4)}));
   EXPECT_EQ(list.at(3), text(4));
-  EXPECT_THROW(list.at(4), std::out_of_range);
+  try {
+    list.at(4);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::out_of_range& e) {
+    std::vector<int> same(4);
+    try {
+      (void)same.at(4);
+    } catch (const std::out_of_range& expected) {
+      EXPECT_STREQ(e.what(), expected.what());
+    }
+  }
 }
 
 TEST(SmallList, CopiesAreIndependentInPlaceAndOnTheHeap) {
