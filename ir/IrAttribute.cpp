@@ -1,6 +1,8 @@
 #include "ir/IrAttribute.hpp"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "ir/IrStaticTensor.hpp"
 #include "platform/DataTypeUtils.hpp"
@@ -9,7 +11,13 @@ namespace modeltools {
 
 IrAttribute::IrAttribute(Zil_DataType_t dataType, Zil_ParamType_t attrType,
                          IrAttrUsageType attrUsage)
-    : dataType(dataType), attrType(attrType), attrUsage(attrUsage) {}
+    : dataType(dataType), attrType(attrType), attrUsage(attrUsage) {
+  if (holdsTensor()) {
+    std::construct_at(&staticTensor);
+  } else {
+    std::construct_at(&stringValue);
+  }
+}
 
 namespace {
 
@@ -23,15 +31,85 @@ const std::shared_ptr<IrStaticTensor>& checkedTensor(const std::shared_ptr<IrSta
 
 }  // namespace
 
-IrAttribute::IrAttribute(const std::shared_ptr<IrStaticTensor>& staticTensor,
-                         IrAttrUsageType attrUsage)
-    : dataType(checkedTensor(staticTensor)->dataType()),
+IrAttribute::IrAttribute(const std::shared_ptr<IrStaticTensor>& tensor, IrAttrUsageType attrUsage)
+    : dataType(checkedTensor(tensor)->dataType()),
       attrType(ZIL_PARAMTYPE_TENSOR),
       attrUsage(attrUsage),
-      staticTensor(staticTensor) {}
+      staticTensor(tensor) {}
+
+IrAttribute::IrAttribute(const IrAttribute& other)
+    : dataType(other.dataType),
+      attrType(other.attrType),
+      attrUsage(other.attrUsage),
+      floatValue(other.floatValue),
+      integerValue(other.integerValue) {
+  copyHeld(other);
+}
+
+IrAttribute::IrAttribute(IrAttribute&& other) noexcept
+    : dataType(other.dataType),
+      attrType(other.attrType),
+      attrUsage(other.attrUsage),
+      floatValue(other.floatValue),
+      integerValue(other.integerValue) {
+  takeHeld(other);
+}
+
+IrAttribute& IrAttribute::operator=(const IrAttribute& other) {
+  if (this != &other) {
+    // The copy first: other's tensor or text may be owned through this attribute alone.
+    IrAttribute copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+IrAttribute& IrAttribute::operator=(IrAttribute&& other) noexcept {
+  if (this != &other) {
+    destroyHeld();
+    dataType = other.dataType;
+    attrType = other.attrType;
+    attrUsage = other.attrUsage;
+    floatValue = other.floatValue;
+    integerValue = other.integerValue;
+    takeHeld(other);
+  }
+  return *this;
+}
+
+IrAttribute::~IrAttribute() { destroyHeld(); }
+
+void IrAttribute::copyHeld(const IrAttribute& other) {
+  if (holdsTensor()) {
+    std::construct_at(&staticTensor, other.staticTensor);
+  } else {
+    std::construct_at(&stringValue, other.stringValue);
+  }
+}
+
+void IrAttribute::takeHeld(IrAttribute& other) noexcept {
+  if (holdsTensor()) {
+    std::construct_at(&staticTensor, std::move(other.staticTensor));
+  } else {
+    std::construct_at(&stringValue, std::move(other.stringValue));
+  }
+}
+
+void IrAttribute::destroyHeld() noexcept {
+  if (holdsTensor()) {
+    std::destroy_at(&staticTensor);
+  } else {
+    std::destroy_at(&stringValue);
+  }
+}
 
 const std::string& IrAttribute::noText() {
   static const std::string none;
+  return none;
+}
+
+const std::shared_ptr<IrStaticTensor>& IrAttribute::noTensor() {
+  static const std::shared_ptr<IrStaticTensor> none;
   return none;
 }
 

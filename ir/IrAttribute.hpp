@@ -70,9 +70,13 @@ class IrAttribute {
   // (sign- or zero-extended), float in the float slot, text in the string slot.
   template <IrAttrValueType T>
   IrAttribute(const T& value, IrAttrUsageType attrUsage)
-      : dataType(attrDataTypeOf<T>), attrType(ZIL_PARAMTYPE_SCALAR), attrUsage(attrUsage) {
+      : dataType(attrDataTypeOf<T>),
+        attrType(ZIL_PARAMTYPE_SCALAR),
+        attrUsage(attrUsage),
+        stringValue() {
     if constexpr (std::is_same_v<T, std::string>) {
-      stringValue = std::make_shared<const std::string>(value);
+      // An empty text takes no heap block: it reads as noText().
+      if (!value.empty()) stringValue = std::make_shared<const std::string>(value);
     } else if constexpr (std::is_same_v<T, float>) {
       floatValue = value;
     } else {
@@ -85,7 +89,13 @@ class IrAttribute {
 
   // A tensor attribute sharing the tensor; its data type is the tensor's at this moment. An empty
   // pointer is refused with std::invalid_argument.
-  IrAttribute(const std::shared_ptr<IrStaticTensor>& staticTensor, IrAttrUsageType attrUsage);
+  IrAttribute(const std::shared_ptr<IrStaticTensor>& tensor, IrAttrUsageType attrUsage);
+
+  IrAttribute(const IrAttribute& other);
+  IrAttribute(IrAttribute&& other) noexcept;
+  IrAttribute& operator=(const IrAttribute& other);
+  IrAttribute& operator=(IrAttribute&& other) noexcept;
+  ~IrAttribute();
 
   Zil_DataType_t getDataType() const { return dataType; }
   Zil_ParamType_t getAttrType() const { return attrType; }
@@ -94,8 +104,13 @@ class IrAttribute {
   // The raw value slots; only the one the data type selects carries meaning.
   int64_t getIntegerValue() const { return integerValue; }
   float getFloatValue() const { return floatValue; }
-  const std::string& getStringValue() const { return stringValue ? *stringValue : noText(); }
-  const std::shared_ptr<IrStaticTensor>& getStaticTensor() const { return staticTensor; }
+  const std::string& getStringValue() const {
+    return !holdsTensor() && stringValue ? *stringValue : noText();
+  }
+  // Empty for an attribute that is not a tensor attribute.
+  const std::shared_ptr<IrStaticTensor>& getStaticTensor() const {
+    return holdsTensor() ? staticTensor : noTensor();
+  }
 
   bool isIntegral() const;
   bool isFloat() const;
@@ -109,15 +124,25 @@ class IrAttribute {
 
  private:
   static const std::string& noText();
+  static const std::shared_ptr<IrStaticTensor>& noTensor();
+  bool holdsTensor() const { return attrType == ZIL_PARAMTYPE_TENSOR; }
+  // Starts the slot that the kind selects as a copy of (or taken from) other's.
+  void copyHeld(const IrAttribute& other);
+  void takeHeld(IrAttribute& other) noexcept;
+  void destroyHeld() noexcept;
 
   Zil_DataType_t dataType;
   Zil_ParamType_t attrType;
   IrAttrUsageType attrUsage;
   float floatValue = 0.0f;
   int64_t integerValue = 0;
-  // Text lives out of line (few attributes hold any); copies share it, as it never changes.
-  std::shared_ptr<const std::string> stringValue;
-  std::shared_ptr<IrStaticTensor> staticTensor;
+  // One slot for the text or the tensor, whichever the kind selects: a tensor attribute holds
+  // the tensor, any other attribute its text (none unless a non-empty string scalar). Text lives
+  // out of line (few attributes hold any); copies share it, as it never changes.
+  union {
+    std::shared_ptr<const std::string> stringValue;
+    std::shared_ptr<IrStaticTensor> staticTensor;
+  };
 };
 
 // "IrAttribute Info", then the data type, kind and usage, one per line; the value is not shown.

@@ -16,7 +16,7 @@ bool nameBefore(const IrAttributes::Entry& entry, const std::string& name) {
 
 }  // namespace
 
-std::vector<IrAttributes::Entry>::iterator IrAttributes::lowerBound(const std::string& name) {
+IrAttributes::Entry* IrAttributes::lowerBound(const std::string& name) {
   return std::lower_bound(attributes.begin(), attributes.end(), name, nameBefore);
 }
 
@@ -120,7 +120,8 @@ void IrAttributes::addAttribute(const std::string& name, const IrAttribute& attr
   if (at != attributes.end() && at->first == name) {
     at->second = std::move(copy);
   } else {
-    attributes.emplace(at, name, std::move(copy));
+    attributes.insert(static_cast<std::size_t>(at - attributes.begin()),
+                      Entry(name, std::move(copy)));
   }
   stamp = nextModificationStamp();
 }
@@ -130,7 +131,7 @@ void IrAttributes::remove(const std::string& name) {
   if (at == attributes.end() || at->first != name) {
     throwError<std::invalid_argument>("remove", "Unable to remove attr", name, ". Does not exist.");
   }
-  attributes.erase(at);
+  attributes.erase(static_cast<std::size_t>(at - attributes.begin()));
   stamp = nextModificationStamp();
 }
 

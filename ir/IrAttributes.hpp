@@ -10,13 +10,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "ir/IrAttribute.hpp"
 #include "ir/ModificationStamp.hpp"
+#include "ir/SmallList.hpp"
 
 namespace modeltools {
 
@@ -24,11 +24,12 @@ class IrAttributes {
  public:
   using AttributeMap = std::map<std::string, IrAttribute>;
   using Entry = std::pair<std::string, IrAttribute>;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using const_iterator = const Entry*;
 
   IrAttributes() = default;
-  explicit IrAttributes(const AttributeMap& attributes)
-      : attributes(attributes.begin(), attributes.end()) {}
+  explicit IrAttributes(const AttributeMap& attributes) {
+    this->attributes.assign(attributes.begin(), attributes.end());
+  }
 
   bool has(const std::string& name) const { return find(name) != nullptr; }
   // Throws std::runtime_error "assertAttrExists: Attribute: <name> not present." when absent.
@@ -63,6 +64,9 @@ class IrAttributes {
 
   std::vector<std::string> listNames() const;
   std::size_t size() const { return attributes.size(); }
+  // Makes room for count attributes in all, so that adding up to that many allocates nothing
+  // more (and leaves no spare room when the map then holds exactly count).
+  void reserve(std::size_t count) { attributes.reserve(count); }
   bool empty() const { return attributes.empty(); }
   const_iterator begin() const { return attributes.begin(); }
   const_iterator end() const { return attributes.end(); }
@@ -94,8 +98,8 @@ class IrAttributes {
     // One search: the attribute is made in place only when the name is free.
     const auto at = lowerBound(name);
     if (at != attributes.end() && at->first == name) return false;
-    attributes.emplace(at, std::piecewise_construct, std::forward_as_tuple(name),
-                       std::forward_as_tuple(value, usage));
+    attributes.insert(static_cast<std::size_t>(at - attributes.begin()),
+                      Entry(name, IrAttribute(value, usage)));
     stamp = nextModificationStamp();
     return true;
   }
@@ -123,10 +127,11 @@ class IrAttributes {
 
  private:
   const IrAttribute& getScalarAttr(const std::string& name, Zil_DataType_t requested) const;
-  std::vector<Entry>::iterator lowerBound(const std::string& name);
+  Entry* lowerBound(const std::string& name);
   const IrAttribute* find(const std::string& name) const;
 
-  std::vector<Entry> attributes;
+  // In name order, without spare room in the map itself (16 bytes).
+  SmallList<Entry, 0> attributes;
   uint64_t stamp = nextModificationStamp();
 };
 

@@ -1,5 +1,6 @@
 #include "ir/IrStaticTensor.hpp"
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -23,6 +24,15 @@ std::unique_ptr<uint8_t[]> makeBuffer(const void* source, uint32_t size) {
   auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
   zil::os::boundedMemcpy(buffer.get(), size, source, size);
   return buffer;
+}
+
+// Copies size bytes from source into target, or zero-fills them when source is null.
+void copyOrZero(uint8_t* target, const void* source, uint32_t size) {
+  if (source == nullptr) {
+    std::memset(target, 0, size);
+  } else {
+    zil::os::boundedMemcpy(target, size, source, size);
+  }
 }
 
 // Short data-type names of the external record's key text: the displayed names, but for the
@@ -57,7 +67,7 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
                                IrTensorType tensorType,
                                const std::vector<uint32_t>& permuteOrderToSrc, KeepAlive keepAlive)
     : IrTensor(name, dims, dataType, axisFormat, srcAxisFormat, tensorType, permuteOrderToSrc),
-      dataSize_(dataSize) {
+      storage_(dataSize) {
   takeInitialData(data, borrowData, std::move(keepAlive), true);
 }
 
@@ -81,7 +91,7 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
                                const TransformManagerPtr& transformManager, KeepAlive keepAlive)
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, tensorType, updateable, permuteOrderToSrc),
-      dataSize_(dataSize) {
+      storage_(dataSize) {
   setTransformManager(transformManager);
   takeInitialData(data, borrowData, std::move(keepAlive), false);
 }
@@ -117,8 +127,8 @@ IrStaticTensor::IrStaticTensor(const std::string& name, const std::vector<uint32
                                const TransformManagerPtr& transformManager)
     : IrTensor(name, dims, dataType, unquantizedDataType, quantizable, quantInfo, axisFormat,
                srcAxisFormat, IR_TENSOR_TYPE_STATIC, false, permuteOrderToSrc),
-      dataSize_(dataSize),
-      extDataInfo_(std::make_unique<ExternalDataInfo>(extDataInfo)) {
+      storage_(dataSize) {
+  links().extDataInfo = extDataInfo;
   setTransformManager(transformManager);
   storage_.borrowed = borrowData;
   storage_.loaded = false;
@@ -167,7 +177,7 @@ IrStaticTensor::Links& IrStaticTensor::links() {
 
 void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAlive keepAlive,
                                      bool checkDims) {
-  if (checkDims && data != nullptr && dims().empty() && dataSize_ != 0) {
+  if (checkDims && data != nullptr && dims().empty() && storage_.dataSize != 0) {
     std::ostringstream msg;
     msg << "IrStaticTensor: IrStaticTensor (" << name() << ") must specify correct dims!";
     throw std::invalid_argument(msg.str());
@@ -176,10 +186,30 @@ void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAliv
   if (borrowData) {
     storage_.data = static_cast<const uint8_t*>(data);
     if (keepAlive || links_) links().keepAlive = std::move(keepAlive);
+  } else if (storage_.dataSize > 0 && storage_.dataSize <= kInPlaceBytes) {
+    copyOrZero(storage_.inPlace, data, storage_.dataSize);
+    storage_.data = storage_.inPlace;
+    storage_.ownsInPlace = true;
   } else {
-    storage_.owned = makeBuffer(data, dataSize_);
-    storage_.data = storage_.owned.get();
+    storage_.adoptHeap(makeBuffer(data, storage_.dataSize));
   }
+}
+
+void IrStaticTensor::Storage::adoptHeap(std::unique_ptr<uint8_t[]> buffer) {
+  uint8_t* previous = heapBuffer();
+  data = buffer.release();
+  borrowed = false;
+  ownsInPlace = false;
+  delete[] previous;
+}
+
+void IrStaticTensor::Storage::copyInPlace(const uint8_t* bytes, uint32_t size) {
+  uint8_t* previous = heapBuffer();
+  std::memcpy(inPlace, bytes, size);
+  data = inPlace;
+  borrowed = false;
+  ownsInPlace = true;
+  delete[] previous;
 }
 
 // ---- reading ----
@@ -187,24 +217,22 @@ void IrStaticTensor::takeInitialData(const void* data, bool borrowData, KeepAliv
 const uint8_t* IrStaticTensor::ensureData() const {
   if (storage_.loaded) return storage_.data;
   const uint64_t loadedBytes = loadedExternalByteCount(getExternalDataInfo(), dataType());
-  if (loadedBytes != dataSize_) {
+  if (loadedBytes != storage_.dataSize) {
     std::ostringstream msg;
     msg << "ensureData: External data of tensor " << name() << " hold " << loadedBytes
-        << " bytes once loaded, but the tensor's data size is " << dataSize_;
+        << " bytes once loaded, but the tensor's data size is " << storage_.dataSize;
     throw std::runtime_error(msg.str());
   }
-  storage_.owned = loadExternalData(getExternalDataInfo(), dataType());
-  storage_.data = storage_.owned.get();
-  storage_.borrowed = false;
+  storage_.adoptHeap(loadExternalData(getExternalDataInfo(), dataType()));
   storage_.loaded = true;
-  storage_.hash.reset();
+  storage_.hashed = false;
   return storage_.data;
 }
 
 std::span<const uint8_t> IrStaticTensor::dataView() const {
   const uint8_t* data = ensureData();
   if (data == nullptr) return {};
-  return {data, dataSize_};
+  return {data, storage_.dataSize};
 }
 
 const uint8_t* IrStaticTensor::elementAt(uint64_t flatIndex, uint64_t count, size_t width) const {
@@ -229,25 +257,36 @@ uint32_t IrStaticTensor::getElement2d(uint32_t row, uint32_t column) const {
 
 const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
   static const ExternalDataInfo none;
-  return extDataInfo_ ? *extDataInfo_ : none;
+  return links_ && links_->extDataInfo ? *links_->extDataInfo : none;
 }
 
 // ---- changing the data ----
 
 void IrStaticTensor::markDataChanged() {
   storage_.loaded = true;
-  storage_.hash.reset();
-  if (extDataInfo_) {
-    extDataInfo_->path.clear();
-    extDataInfo_->length = 0;
+  storage_.hashed = false;
+  if (links_ && links_->extDataInfo) {
+    links_->extDataInfo->path.clear();
+    links_->extDataInfo->length = 0;
   }
 }
 
 void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
   // The new buffer is complete before the old one (or the owner of a borrowed one) goes.
-  storage_.owned = std::move(buffer);
-  storage_.data = storage_.owned.get();
-  storage_.borrowed = false;
+  storage_.adoptHeap(std::move(buffer));
+  if (links_) links_->keepAlive.reset();
+  markDataChanged();
+}
+
+void IrStaticTensor::installCopy(const void* source, uint32_t size) {
+  if (size == 0 || size > kInPlaceBytes) {
+    installOwned(makeBuffer(source, size));
+    return;
+  }
+  // The copy is complete before the old buffer (or the owner of a borrowed one) goes.
+  uint8_t bytes[kInPlaceBytes];
+  copyOrZero(bytes, source, size);
+  storage_.copyInPlace(bytes, size);
   if (links_) links_->keepAlive.reset();
   markDataChanged();
 }
@@ -263,15 +302,14 @@ void IrStaticTensor::setData(std::unique_ptr<uint8_t[]> newData) {
 }
 
 void IrStaticTensor::copyData(const void* source, uint32_t size) {
-  auto buffer = makeBuffer(source, size);
-  dataSize_ = size;
-  installOwned(std::move(buffer));
+  installCopy(source, size);
+  storage_.dataSize = size;
 }
 
 void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwnership) {
-  if (size != dataSize_) {
+  if (size != storage_.dataSize) {
     std::ostringstream msg;
-    msg << "updateData: Data sizes do not match; existing data size: " << dataSize_
+    msg << "updateData: Data sizes do not match; existing data size: " << storage_.dataSize
         << " provided data size: " << size << "\n";
     throw std::invalid_argument(msg.str());
   }
@@ -283,13 +321,13 @@ void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwn
   }
   // A borrowed buffer is never written, and an unloaded or missing buffer cannot be: the bytes
   // go into a fresh buffer of the tensor's own.
-  if (storage_.borrowed || !storage_.owned) {
-    installOwned(makeBuffer(source, size));
+  if (storage_.borrowed || storage_.data == nullptr) {
+    installCopy(source, size);
     return;
   }
   // The current buffer as source changes nothing.
   if (source == nullptr || source == storage_.data || size == 0) return;
-  uint8_t* target = storage_.owned.get();
+  uint8_t* target = storage_.ownsInPlace ? storage_.inPlace : storage_.heapBuffer();
   zil::os::boundedMemcpy(target, size, source, size);
   markDataChanged();
 }
@@ -307,7 +345,7 @@ uint64_t IrStaticTensor::staticTensorHash() const {
   }
   uint64_t hash = kFnvOffsetBasis;
   if (storage_.data != nullptr) {
-    for (uint32_t i = 0; i < dataSize_; ++i) {
+    for (uint32_t i = 0; i < storage_.dataSize; ++i) {
       hash *= kFnvPrime;
       hash ^= storage_.data[i];
     }
@@ -316,8 +354,11 @@ uint64_t IrStaticTensor::staticTensorHash() const {
 }
 
 uint64_t IrStaticTensor::hashData() const {
-  if (!storage_.hash) storage_.hash = staticTensorHash();
-  return *storage_.hash;
+  if (!storage_.hashed) {
+    storage_.hash = staticTensorHash();
+    storage_.hashed = true;
+  }
+  return storage_.hash;
 }
 
 uint64_t staticTensorHash(const IrStaticTensor& tensor) { return tensor.staticTensorHash(); }

@@ -138,7 +138,7 @@ class IrStaticTensor : public IrTensor {
   // staticTensorHash(), computed once and kept until the data change.
   uint64_t hashData() const;
 
-  uint32_t getDataSize() const { return dataSize_; }
+  uint32_t getDataSize() const { return storage_.dataSize; }
   bool isBorrowed() const { return storage_.borrowed; }
   bool isDataLoaded() const { return storage_.loaded; }
   const ExternalDataInfo& getExternalDataInfo() const;
@@ -147,26 +147,51 @@ class IrStaticTensor : public IrTensor {
   const KeepAlive& getKeepAlive() const;
 
  private:
-  // State that loading on first access fills in, also through const readers.
+  // Data of up to this many bytes that the tensor owns live in the tensor itself.
+  static constexpr uint32_t kInPlaceBytes = 16;
+
+  // State that loading on first access fills in, also through const readers. The data are
+  // borrowed, or live in place, or else (when there are any) are a heap buffer that the tensor
+  // owns.
   struct Storage {
+    explicit Storage(uint32_t size) : dataSize(size) {}
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage() { delete[] heapBuffer(); }
+
+    // The owned heap buffer; null when the data are borrowed, in place or absent.
+    uint8_t* heapBuffer() const {
+      return borrowed || ownsInPlace ? nullptr : const_cast<uint8_t*>(data);
+    }
+    // The data become the buffer (which may be empty), then the previous heap buffer goes.
+    void adoptHeap(std::unique_ptr<uint8_t[]> buffer);
+    // The data become a copy of size bytes (at most kInPlaceBytes) in place, then the previous
+    // heap buffer goes.
+    void copyInPlace(const uint8_t* bytes, uint32_t size);
+
     const uint8_t* data = nullptr;
-    std::unique_ptr<uint8_t[]> owned;
+    uint64_t hash = 0;
+    alignas(8) uint8_t inPlace[kInPlaceBytes];
+    uint32_t dataSize = 0;
     bool borrowed = false;
     bool loaded = true;
-    std::optional<uint64_t> hash;
+    bool hashed = false;
+    bool ownsInPlace = false;
   };
 
   void takeInitialData(const void* data, bool borrowData, KeepAlive keepAlive, bool checkDims);
   void installOwned(std::unique_ptr<uint8_t[]> buffer);
+  // Replaces the data by an owned copy of size bytes from source (zero-filled when source is
+  // null), in place when they fit; source may lie in the current buffer.
+  void installCopy(const void* source, uint32_t size);
   void markDataChanged();
   const uint8_t* elementAt(uint64_t flatIndex, uint64_t count, size_t width) const;
 
-  uint32_t dataSize_ = 0;
-  // Out of line, as most constants hold their data in memory; none stands for the default.
-  std::unique_ptr<ExternalDataInfo> extDataInfo_;
-  // The transform manager and the owner of borrowed data, out of line: most constants have
-  // neither. Made on the first write of either.
+  // The external-data record, the transform manager and the owner of borrowed data, out of
+  // line: most constants hold their data in memory and have none of them. Made on the first
+  // write of any; no external record stands for the default one.
   struct Links {
+    std::optional<ExternalDataInfo> extDataInfo;
     TransformManagerPtr transformManager;
     KeepAlive keepAlive;
   };

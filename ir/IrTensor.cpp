@@ -96,9 +96,9 @@ IrTensor::IrTensor(Init, const std::string& name, IrTensorShape shape, Zil_DataT
                    AxisFormat srcAxisFormat, IrTensorType tensorType, bool updateable,
                    const std::vector<uint32_t>& permuteOrderToSrc)
     : id_(nextTensorId()),
+      dataType_(dataType),
       name_(name),
       shape_(std::move(shape)),
-      dataType_(dataType),
       unquantizedDataType_(unquantizedDataType),
       axisFormat_(axisFormat),
       srcAxisFormat_(srcAxisFormat),

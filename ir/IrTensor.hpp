@@ -259,20 +259,21 @@ class IrTensor {
     std::unique_ptr<std::vector<uint32_t>> order_;
   };
 
+  // Ordered to leave no padding between the members.
   uint32_t id_;
+  Zil_DataType_t dataType_;
   std::string name_;
   OpPtr producer_;
   ConsumerSet consumers_;
   IrTensorShape shape_;
-  Zil_DataType_t dataType_;
   Zil_DataType_t unquantizedDataType_;
   AxisFormat axisFormat_;
   AxisFormat srcAxisFormat_;
   IrTensorType tensorType_;
-  bool quantizable_;
-  QuantInfoSlot quantInfo_;
   IrSparseParamsInfo sparseParams_;
+  bool quantizable_;
   bool updateable_;
+  QuantInfoSlot quantInfo_;
   OrderSlot permuteOrderToSrc_;
 };
 

@@ -47,7 +47,7 @@ const std::vector<uint8_t>& IrTensorShape::dynamicFlagBytes() const {
 IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dynamicAxes)
     : dims_(std::move(dims)) {
   if (!dynamicAxes.empty()) {
-    auto dynamic = std::make_shared<Dynamic>();
+    auto dynamic = std::make_unique<Dynamic>();
     dynamic->axes = std::move(dynamicAxes);
     dynamic_ = std::move(dynamic);
   }
@@ -56,8 +56,14 @@ IrTensorShape::IrTensorShape(std::vector<uint32_t> dims, std::set<uint32_t> dyna
 }
 
 // The other shape was checked when it was made, and its flags follow its axes.
-IrTensorShape::IrTensorShape(const IrTensorShape& other) = default;
-IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) = default;
+IrTensorShape::IrTensorShape(const IrTensorShape& other)
+    : dims_(other.dims_),
+      dynamic_(other.dynamic_ ? std::make_unique<Dynamic>(*other.dynamic_) : nullptr) {}
+
+IrTensorShape& IrTensorShape::operator=(const IrTensorShape& other) {
+  if (this != &other) *this = IrTensorShape(other);
+  return *this;
+}
 
 void IrTensorShape::validate() const {
   for (uint32_t axis : dynamicAxes()) {
@@ -70,19 +76,19 @@ void IrTensorShape::validate() const {
   }
 }
 
-// Called on a shape under construction, whose out-of-line part nothing shares yet.
+// Called on a shape under construction.
 void IrTensorShape::rebuildDynamicFlags() {
   if (!isDynamic()) {
     if (dims_.size() <= kSharedFlagRanks) {
       dynamic_.reset();
     } else {
-      auto dynamic = std::make_shared<Dynamic>();
+      auto dynamic = std::make_unique<Dynamic>();
       dynamic->flags.assign(dims_.size(), false);
       dynamic_ = std::move(dynamic);
     }
     return;
   }
-  auto dynamic = std::make_shared<Dynamic>();
+  auto dynamic = std::make_unique<Dynamic>();
   dynamic->axes = dynamic_->axes;
   dynamic->flags.assign(dims_.size(), false);
   dynamic->flagBytes.assign(dims_.size(), 0);

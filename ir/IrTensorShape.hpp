@@ -14,8 +14,8 @@ namespace modeltools {
 // A plain value type. Besides the set of dynamic axes it keeps one flag per axis twice, as bits
 // for its own queries and as bytes for the runtime's tensor records; both are always rebuilt
 // from the set and never set on their own. Most shapes have no dynamic axes: they keep their
-// extents only, and the set and flags of the others live out of line, shared by copies (they
-// never change once made).
+// extents only, and the set and flags of the others live out of line (a copy of the shape
+// copies them).
 class IrTensorShape {
  public:
   // Rank 0, no dynamic axes.
@@ -71,7 +71,7 @@ class IrTensorShape {
   };
 
   std::vector<uint32_t> dims_;
-  std::shared_ptr<const Dynamic> dynamic_;
+  std::unique_ptr<Dynamic> dynamic_;
 };
 
 // "IrTensorShape(dims = [1,4,5] , dy_axes=[0])".

@@ -1,6 +1,8 @@
 #include "ops/IrOp.hpp"
 
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "ir/AxisOrder.hpp"
 #include "ir/IrStaticTensor.hpp"
@@ -12,33 +14,38 @@ namespace modeltools::ops {
 
 namespace {
 
-// Room made for the first input links at once, instead of growing one at a time; most ops have
-// one or two inputs and one output.
-constexpr size_t kFirstInputRoom = 2;
-constexpr size_t kFirstOutputRoom = 1;
-
 // Inserts value before index; -1 or the list's length appends.
-template <typename T>
-void addAtIdx(const std::string& opName, std::vector<T>& list, const T& value, int32_t index,
-              size_t firstRoom = kFirstInputRoom) {
+template <typename List, typename T>
+void addAtIdx(const std::string& opName, List& list, const T& value, int32_t index) {
   if (index == -1 || (index >= 0 && static_cast<size_t>(index) == list.size())) {
-    if (list.capacity() == 0) list.reserve(firstRoom);
     list.push_back(value);
   } else if (index >= 0 && static_cast<size_t>(index) < list.size()) {
-    list.insert(list.begin() + index, value);
+    list.insert(static_cast<size_t>(index), value);
   } else {
     throwError<std::invalid_argument>("addAtIdx", "Error adding val to op", opName,
                                       ". Index to insert invalid ", index);
   }
 }
 
-template <typename T>
-void rmAtIdx(const std::string& opName, std::vector<T>& list, uint32_t index) {
+template <typename List>
+void rmAtIdx(const std::string& opName, List& list, uint32_t index) {
   if (index >= list.size()) {
     throwError<std::invalid_argument>("rmAtIdx", "Error remove val to op", opName,
                                       ". Index specified invalid ", index);
   }
-  list.erase(list.begin() + index);
+  list.erase(index);
+}
+
+// The process's one copy of an op type. The copies live as long as the process (ops may still
+// read their type while static objects are destroyed).
+const std::string* internType(const std::string& type) {
+  thread_local const std::string* last = nullptr;
+  if (last != nullptr && *last == type) return last;
+  static std::mutex mutex;
+  static auto* types = new std::unordered_set<std::string>();
+  const std::lock_guard<std::mutex> lock(mutex);
+  last = &*types->insert(type).first;
+  return last;
 }
 
 std::shared_ptr<IrTensor> lockWeakPtr(const std::string& opName,
@@ -50,8 +57,8 @@ std::shared_ptr<IrTensor> lockWeakPtr(const std::string& opName,
   return tensor;
 }
 
-IrOp::TensorList lockAll(const std::string& opName,
-                         const std::vector<std::weak_ptr<IrTensor>>& links) {
+template <typename Links>
+IrOp::TensorList lockAll(const std::string& opName, const Links& links) {
   IrOp::TensorList tensors;
   tensors.reserve(links.size());
   for (const auto& link : links) tensors.push_back(lockWeakPtr(opName, link));
@@ -59,7 +66,8 @@ IrOp::TensorList lockAll(const std::string& opName,
 }
 
 // Throws as lockAll does for an empty or expired link, without building the list.
-void requireLive(const std::string& opName, const std::vector<std::weak_ptr<IrTensor>>& links) {
+template <typename Links>
+void requireLive(const std::string& opName, const Links& links) {
   for (const auto& link : links) {
     if (link.expired()) lockWeakPtr(opName, link);
   }
@@ -87,11 +95,14 @@ int32_t formatOf(const std::shared_ptr<IrTensor>& tensor) {
 
 // ---- Construction ----
 
-IrOp::IrOp(const std::string& name, const std::string& type) : name(name), type(type) {}
+IrOp::IrOp(const std::string& name, const std::string& type)
+    : name(name), typeAndFlag(reinterpret_cast<uintptr_t>(internType(type))) {}
 
 IrOp::IrOp(const std::string& name, const std::string& type,
            const std::shared_ptr<IrAttributes>& attributes)
-    : name(name), type(type), attributes(attributes) {
+    : name(name),
+      typeAndFlag(reinterpret_cast<uintptr_t>(internType(type))),
+      attributes(attributes) {
   if (!attributes) {
     throwError<std::invalid_argument>("IrOp", "Attributes of op ", name, " must not be empty");
   }
@@ -138,17 +149,17 @@ uint64_t IrOp::paramsCount(const AxisOrderPtr&) { return 0; }
 void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
   linkStamp = nextModificationStamp();
   checkTensor("addOutputTensor", tensor);
-  addAtIdx(name, outputs, std::weak_ptr<IrTensor>(tensor), index, kFirstOutputRoom);
+  addAtIdx(name, outputs, Link(tensor), index);
 }
 
-void IrOp::canonicalizeOp(uint32_t) { canonicalized = true; }
+void IrOp::canonicalizeOp(uint32_t) { setCanonicalized(true); }
 
 std::vector<std::vector<uint32_t>> IrOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   std::vector<std::vector<uint32_t>> shapes;
   for (const auto& input : getInputs()) {
     if (input->shape().isDynamic()) {
       throwError<std::invalid_argument>(
-          "inferOutputShapes", "IrOp ", name, " of type ", type,
+          "inferOutputShapes", "IrOp ", name, " of type ", getType(),
           " has dynamic inputs. Use inferOutputTensorShapes instead.");
     }
     shapes.push_back(input->shape().dims());
@@ -160,10 +171,10 @@ std::vector<IrTensorShape> IrOp::inferOutputTensorShapes(const AxisOrderPtr& axi
                                                          uint32_t numOutputs) {
   for (const auto& input : getInputs()) {
     if (input->shape().isDynamic()) {
-      throwError<std::invalid_argument>("inferOutputTensorShapes",
-                                        "Inputs with dynamic shape not supported for op type ",
-                                        type, ". Got Input tensor ", input->name(), " with shape ",
-                                        input->shape(), " for op ", name, "[", type, "].");
+      throwError<std::invalid_argument>(
+          "inferOutputTensorShapes", "Inputs with dynamic shape not supported for op type ",
+          getType(), ". Got Input tensor ", input->name(), " with shape ", input->shape(),
+          " for op ", name, "[", getType(), "].");
     }
   }
   std::vector<IrTensorShape> shapes;
@@ -219,8 +230,8 @@ void IrOp::populateOutputAxisFormats(const AxisOrderPtr& axisOrder,
 void IrOp::validateOp() {
   auto fail = [](const char* detail) { throwError<std::invalid_argument>("validateOp", detail); };
   if (name.empty()) fail("Unable to create IrOp with empty name!");
-  if (type != "input" && type != "constant") {
-    if (type.empty()) fail("Unable to create IrOp with empty operation type!");
+  if (getType() != "input" && getType() != "constant") {
+    if (getType().empty()) fail("Unable to create IrOp with empty operation type!");
     requireLive(name, inputs);
     if (inputs.empty()) fail("Unable to create IrOp with no input tensor!");
   }
@@ -263,7 +274,7 @@ void IrOp::setOutputTensors(const TensorList& tensors) {
 void IrOp::addInputTensor(const TensorPtr& tensor, int32_t index) {
   linkStamp = nextModificationStamp();
   checkTensor("addInputTensor", tensor);
-  addAtIdx(name, inputs, std::weak_ptr<IrTensor>(tensor), index);
+  addAtIdx(name, inputs, Link(tensor), index);
   addAtIdx(name, inputAxisFormats, formatOf(tensor), index);
 }
 
@@ -286,8 +297,8 @@ void IrOp::removeInputTensor(const TensorPtr& tensor) {
   checkTensor("removeInputTensor", tensor);
   for (size_t i = inputs.size(); i-- > 0;) {
     if (holds(inputs[i], tensor)) {
-      inputs.erase(inputs.begin() + i);
-      inputAxisFormats.erase(inputAxisFormats.begin() + i);
+      inputs.erase(i);
+      inputAxisFormats.erase(i);
     }
   }
 }
@@ -328,7 +339,7 @@ void IrOp::removeOutputTensor(uint32_t index) {
 void IrOp::removeOutputTensor(const TensorPtr& tensor) {
   linkStamp = nextModificationStamp();
   checkTensor("removeOutputTensor", tensor);
-  std::erase_if(outputs, [&](const auto& link) { return holds(link, tensor); });
+  outputs.eraseIf([&](const Link& link) { return holds(link, tensor); });
 }
 
 void IrOp::replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
@@ -401,7 +412,7 @@ void IrOp::accept(IrOpVisitor& visitor, void* context) {
 }
 
 bool operator==(const IrOp& a, const IrOp& b) {
-  if (a.name != b.name || a.type != b.type) return false;
+  if (a.name != b.name || a.getType() != b.getType()) return false;
   if (a.attributes && b.attributes) return *a.attributes == *b.attributes;
   return !a.attributes && !b.attributes;
 }

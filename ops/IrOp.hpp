@@ -14,6 +14,7 @@
 #include "ir/IrAttributes.hpp"
 #include "ir/IrEnums.hpp"
 #include "ir/IrTensorShape.hpp"
+#include "ir/SmallList.hpp"
 #include "zil/ZilTypes.hpp"
 
 namespace modeltools {
@@ -94,15 +95,19 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // ---- Accessors ----
   const std::string& getName() const { return name; }
   void setName(const std::string& newName) { name = newName; }
-  const std::string& getType() const { return type; }
+  const std::string& getType() const {
+    return *reinterpret_cast<const std::string*>(typeAndFlag & ~kCanonicalizedBit);
+  }
   // The shared attribute map; empty for an op built from (name, type) only.
   const std::shared_ptr<IrAttributes>& getAttrs() const { return attributes; }
   // The attribute map for reading; an op without one reads as an empty map.
   const IrAttributes& getAttrsOrEmpty() const;
   // The attribute map for writing; an op without one gets a new empty map first.
   IrAttributes& getOrCreateAttrs();
-  bool isCanonicalized() const { return canonicalized; }
-  void setCanonicalized(bool value) { canonicalized = value; }
+  bool isCanonicalized() const { return (typeAndFlag & kCanonicalizedBit) != 0; }
+  void setCanonicalized(bool value) {
+    typeAndFlag = (typeAndFlag & ~kCanonicalizedBit) | (value ? kCanonicalizedBit : 0);
+  }
 
   // ---- Tensor links ----
   // Every link locked, in order; an empty or expired link throws std::runtime_error.
@@ -136,7 +141,8 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   // The current axis format of each input tensor, read from the tensors.
   std::vector<int32_t> getInputAxisFormats() const;
   // The input axis formats recorded by the op, one per input.
-  const std::vector<int32_t>& getStoredInputAxisFormats() const { return inputAxisFormats; }
+  using AxisFormatList = SmallList<int32_t, 2>;
+  const AxisFormatList& getStoredInputAxisFormats() const { return inputAxisFormats; }
   // Product of the last n extents, widened to 64 bits; 1 when n <= 0 or n exceeds the rank.
   static uint64_t productOfLastDims(const std::vector<uint32_t>& dims, int32_t n);
 
@@ -156,13 +162,18 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   friend bool operator!=(const IrOp& a, const IrOp& b) { return !(a == b); }
 
  private:
+  using Link = std::weak_ptr<IrTensor>;
+
   std::string name;
-  std::string type;
+  // Op types are few: each is kept once for the process, and an op points at its type. The
+  // copy is aligned, so the lowest bit of its address is free: it holds the canonicalized flag.
+  static_assert(alignof(std::string) > 1);
+  static constexpr uintptr_t kCanonicalizedBit = 1;
+  uintptr_t typeAndFlag;
   std::shared_ptr<IrAttributes> attributes;
-  bool canonicalized = false;
-  std::vector<int32_t> inputAxisFormats;
-  std::vector<std::weak_ptr<IrTensor>> inputs;
-  std::vector<std::weak_ptr<IrTensor>> outputs;
+  AxisFormatList inputAxisFormats;
+  SmallList<Link, 2> inputs;
+  SmallList<Link, 1> outputs;
   uint64_t linkStamp = 0;
 };
 

@@ -152,8 +152,13 @@ void ConvOp::checkAndDefaultAttrs(IrAttributes& attrs, uint32_t spatialAxes, boo
                                   SparseIndicesRule sparse) {
   attrs.assertAttrExists(kStride);
   attrs.assertAttrExists(kPadAmount);
+  // Room for the defaults below at once: the array then keeps no spare entries.
+  const bool defaultsIndices = sparse == SparseIndicesRule::DefaultIndices;
+  attrs.reserve(attrs.size() + (grouped && !attrs.has(kGroup)) +
+                (defaultsIndices && !attrs.has(kReuseSparseIndices)) + !attrs.has(kDilation) +
+                !attrs.has(kPaddingSizeStrategy) + !attrs.has(kBiasOpName));
   if (grouped) attrs.addIfAbsent<uint32_t>(kGroup, 1);
-  if (sparse == SparseIndicesRule::DefaultIndices) {
+  if (defaultsIndices) {
     attrs.addIfAbsent<bool>(kReuseSparseIndices, false);
   } else if (sparse == SparseIndicesRule::RequireIndicies) {
     attrs.assertAttrExists(kReuseSparseIndicies);

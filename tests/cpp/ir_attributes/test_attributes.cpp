@@ -136,6 +136,38 @@ TEST(IrAttributes, TensorAttributesShareTheirTensor) {
   EXPECT_EQ(attrs.getAttribute("pad_amount").getDataType(), ZIL_DATATYPE_UINT_32);
 }
 
+// A tensor attribute and a text share one slot: each reads the other's value as empty, and
+// copying or assigning across the two kinds keeps owners and values right.
+TEST(IrAttribute, TextAndTensorShareOneSlotAcrossCopiesAndAssignments) {
+  auto tensor = uint32StaticTensor("t", {2});
+  const std::string longText(40, 'x');  // a heap block of its own
+  const IrAttribute text(longText, CORE);
+  const IrAttribute tensorAttr(tensor, CORE);
+  const IrAttribute bare(ZIL_DATATYPE_UINT_32, ZIL_PARAMTYPE_TENSOR, CORE);
+  EXPECT_EQ(text.getStaticTensor(), nullptr);
+  EXPECT_EQ(tensorAttr.getStringValue(), "");
+  EXPECT_EQ(bare.getStaticTensor(), nullptr);
+
+  IrAttribute slot(text);
+  slot = tensorAttr;  // text to tensor
+  EXPECT_EQ(slot.getStaticTensor(), tensor);
+  EXPECT_EQ(slot.getStringValue(), "");
+  EXPECT_EQ(tensor.use_count(), 3);
+  slot = text;  // tensor to text
+  EXPECT_EQ(slot.getStringValue(), longText);
+  EXPECT_EQ(tensor.use_count(), 2);
+  IrAttribute moved(std::move(slot));
+  EXPECT_EQ(moved.getStringValue(), longText);
+  slot = IrAttribute(tensor, SUPPL);  // a moved-from attribute takes a new value
+  moved = std::move(slot);
+  EXPECT_EQ(moved.getStaticTensor(), tensor);
+  EXPECT_TRUE(moved.getAttrUsage() == SUPPL);
+  moved = moved;  // self-assignment keeps the value
+  EXPECT_EQ(moved.getStaticTensor(), tensor);
+  EXPECT_EQ(tensor.use_count(), 3);
+  EXPECT_EQ(IrAttribute(std::string(), CORE).getStringValue(), "");
+}
+
 TEST(IrAttributes, EmptyTensorPointersAreRefused) {
   IrAttributes attrs;
   attrs.add<int32_t>("w", 1);
@@ -176,8 +208,8 @@ TEST(IrAttributes, AddingReplacesAndNamesAreListedBytewise) {
   // Values read from the map itself, added under names that go before them as the map grows.
   for (int i = 0; i < 8; ++i) {
     attrs.addAttribute("0" + std::to_string(i), attrs.getAttribute("b"));
-    EXPECT_TRUE(attrs.addIfAbsent<std::string>("1" + std::to_string(i),
-                                               attrs.getAttr<std::string>("a")));
+    EXPECT_TRUE(
+        attrs.addIfAbsent<std::string>("1" + std::to_string(i), attrs.getAttr<std::string>("a")));
   }
   EXPECT_EQ(attrs.getAttr<float>("07"), 2.0f);
   EXPECT_EQ(attrs.getAttr<std::string>("17"), "now text");

@@ -251,6 +251,47 @@ TEST(StaticReplace, OwnBufferAsSourceIsSafe) {
   EXPECT_EQ(bytesOf(t->dataView()), bytesOf(std::vector<uint32_t>{2, 3}));
 }
 
+// Data of up to 16 bytes live inside the tensor, longer data in a heap buffer; every change
+// moves between the two without losing bytes, also when the source lies in the current data.
+TEST(StaticReplace, SmallDataInPlaceAndLargeOnTheHeap) {
+  const auto inside = [](const IrStaticTensor& t) {
+    const auto* at = reinterpret_cast<const uint8_t*>(t.ensureData());
+    const auto* self = reinterpret_cast<const uint8_t*>(&t);
+    return at >= self && at < self + sizeof(IrStaticTensor);
+  };
+  auto t = ownedU32("p", {4}, {1, 2, 3, 4});  // 16 bytes: in place
+  EXPECT_TRUE(inside(*t));
+  const uint8_t* own = t->ensureData();
+  t->copyData(own + 4, 8);  // in place, from its own bytes
+  EXPECT_TRUE(inside(*t));
+  EXPECT_EQ(bytesOf(t->dataView()), bytesOf(std::vector<uint32_t>{2, 3}));
+  const uint32_t nine[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  t->copyData(nine, 36);  // to the heap
+  EXPECT_FALSE(inside(*t));
+  t->copyData(t->ensureData() + 28, 8);  // back in place, from the heap buffer it replaces
+  EXPECT_TRUE(inside(*t));
+  EXPECT_EQ(bytesOf(t->dataView()), bytesOf(std::vector<uint32_t>{8, 9}));
+  const uint8_t* before = t->ensureData();
+  const uint64_t hashBefore = t->hashData();
+  t->updateData(nine, 8, false);  // written where the data are
+  EXPECT_EQ(t->ensureData(), before);
+  EXPECT_EQ(bytesOf(t->dataView()), bytesOf(std::vector<uint32_t>{1, 2}));
+  EXPECT_NE(t->hashData(), hashBefore);
+  auto* handed = new uint8_t[8]{4, 0, 0, 0, 5, 0, 0, 0};
+  t->setData(handed);  // a handed buffer is kept as it is
+  EXPECT_EQ(t->ensureData(), handed);
+  t->copyData(nullptr, 17);
+  EXPECT_FALSE(inside(*t));
+  EXPECT_EQ(bytesOf(t->dataView()), std::vector<uint8_t>(17, 0));
+
+  std::vector<uint8_t> bytes{1, 2, 3};
+  auto borrowed = borrowedBytes("b", bytes);
+  borrowed->updateData(nine, 3, false);  // the caller's buffer stays untouched
+  EXPECT_TRUE(inside(*borrowed));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(bytesOf(borrowed->dataView()), (std::vector<uint8_t>{1, 0, 0}));
+}
+
 // ---- hashing ----
 
 TEST(StaticHash, FnvOverTheDataBytes) {
