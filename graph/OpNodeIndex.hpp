@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/LargeArrayAllocator.hpp"
+
 namespace modeltools {
 
 namespace ops {
@@ -40,7 +42,7 @@ class OpNodeIndex {
   size_t probe(Key key) const;  // the slot holding key, or the empty slot that ends its run
   void grow();
 
-  std::vector<Slot> slots_;
+  LargeArray<Slot> slots_;
   size_t size_ = 0;
 };
 

@@ -11,8 +11,8 @@ namespace {
 
 // Grows the vector's capacity to at least needed, doubling, so that emplace_back up to needed
 // neither throws nor moves the elements.
-template <class T>
-void ensureCapacity(std::vector<T>& vector, size_t needed) {
+template <class Vector>
+void ensureCapacity(Vector& vector, size_t needed) {
   if (vector.capacity() < needed) vector.reserve(std::max(needed, vector.capacity() * 2));
 }
 

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/LargeArrayAllocator.hpp"
+
 namespace modeltools {
 
 template <class Value>
@@ -185,7 +187,7 @@ class NameTable {
 
   void grow() {
     if (slots_.size() > (size_t{1} << 31)) throw std::length_error("NameTable: too many names");
-    std::vector<Slot> old = std::move(slots_);
+    LargeArray<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? kFirstCapacity : old.size() * 2, Slot{});
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -197,9 +199,9 @@ class NameTable {
   }
 
   // The unused entries are chained from freeHead_: erasing and reusing allocates nothing.
-  std::vector<Entry> entries_;
+  LargeArray<Entry> entries_;
   uint32_t freeHead_ = kEmpty;
-  std::vector<Slot> slots_;
+  LargeArray<Slot> slots_;
   size_t size_ = 0;
   mutable Ordered ordered_;
   mutable bool orderedStale_ = false;
