@@ -51,6 +51,8 @@ class OpSequence {
   // The position of the first occurrence of the op, or size() when it is absent.
   size_t indexOf(const ops::IrOp* op) const;
   bool contains(const ops::IrOp* op) const { return firstEntryOf_.contains(op); }
+  // Starts loading what a lookup of the op reads first (see NameTable::prefetch).
+  void prefetch(const ops::IrOp* op) const { firstEntryOf_.prefetch(op); }
 
  private:
   using Id = uint32_t;

@@ -49,6 +49,12 @@ class NameTable {
     return const_cast<Value*>(found);
   }
   bool contains(const std::string& name) const { return find(name) != nullptr; }
+  // Starts loading the index slot where a lookup of the name begins, so that an edit that is
+  // about to look up several names waits for their slots once instead of one after the other.
+  // Changes nothing.
+  void prefetch(const std::string& name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(tagOf(name))]);
+  }
 
   // Adds the name with the value unless it is present; returns the stored value (valid until the
   // next change) and whether it was added.
