@@ -400,12 +400,18 @@ void OpSequence::erase(size_t position) {
 }
 
 size_t OpSequence::eraseAll(const ops::IrOp* op) {
-  const std::vector<Id> ids = entriesOf(op);
-  for (const Id id : ids) {
-    unlinkEntry(op, id);
+  const Id* first = firstEntryOf_.find(op);
+  if (first == nullptr) return 0;
+  Id id = *first;
+  firstEntryOf_.erase(op);
+  size_t erased = 0;
+  while (id != kNone) {
+    const Id next = entries_[id].nextOfOp;
     removeEntry(id);
+    id = next;
+    ++erased;
   }
-  return ids.size();
+  return erased;
 }
 
 size_t OpSequence::replaceAll(const ops::IrOp* op, const OpPtr& newOp) {
