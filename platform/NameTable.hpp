@@ -28,7 +28,7 @@ namespace modeltools {
 template <class Value>
 class NameTable {
  public:
-  struct Entry {
+  struct alignas(64) Entry {
     std::string name;
     Value value;
     bool used = false;
