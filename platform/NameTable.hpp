@@ -1,10 +1,11 @@
 // A table from name to value (the graph's tensors and ops, the translator's records): the entries
-// sit side by side in one vector, and an open-addressing index (linear probing, power-of-two size,
-// at most half full) holds per entry a 32-bit tag of the name's hash and the entry's position.
-// Finding, adding and erasing a name touches one run of adjacent index slots and one entry,
-// whatever the table's size; an ordered tree would visit a node per level, most of them out of
-// the caches once the table is large. An erased entry is kept for the next name added; growing
-// rehashes the index from the tags alone.
+// sit side by side in one vector, each on a cache line of its own, and an open-addressing index
+// (linear probing, power-of-two size, at most half full) holds per entry a 32-bit tag of the
+// name's hash and the entry's position. Finding, adding and erasing a name touches one run of
+// adjacent index slots and one entry line, whatever the table's size; an ordered tree would visit
+// a node per level, most of them out of the caches once the table is large. An erased entry is
+// kept for the next name added; growing rehashes the index from the tags alone. Both arrays live
+// on LargeArrayAllocator, so that once large they take huge pages where the system offers them.
 //
 // The table has no order of its own. ordered() is a name-ordered copy, built on the first read
 // after a change, for the callers that walk the names in order.
@@ -39,9 +40,9 @@ class NameTable {
   // The value of the name, or null when the name is absent. Valid until the next change. The
   // non-const form lets the caller change the value, so it counts as a change of the table.
   const Value* find(const std::string& name) const {
+    if (size_ == 0) return nullptr;  // without hashing the name
     const size_t slot = probe(name, tagOf(name));
-    return slots_.empty() || slots_[slot].entry == kEmpty ? nullptr
-                                                          : &entries_[slots_[slot].entry].value;
+    return slots_[slot].entry == kEmpty ? nullptr : &entries_[slots_[slot].entry].value;
   }
   Value* find(const std::string& name) {
     const Value* found = std::as_const(*this).find(name);
