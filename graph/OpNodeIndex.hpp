@@ -1,7 +1,8 @@
 // The op sequence's index from op object to the first of its nodes: an open-addressing table
 // (linear probing, power-of-two size, at most half full) holding key and value side by side, so
 // that adding, finding and erasing an op touches one run of adjacent slots and growing walks one
-// array instead of a node per op.
+// array instead of a node per op. Once large, the array takes huge pages where the system offers
+// them (LargeArrayAllocator).
 #pragma once
 
 #include <cstddef>
