@@ -54,43 +54,40 @@ OpSequence::Id OpSequence::newEntry(OpPtr op) {
   return id;
 }
 
-OpSequence::Id OpSequence::newLeaf() {
-  Id id = freeLeaf_;
-  if (id == kNone) {
-    id = static_cast<Id>(leaves_.size());
-    leaves_.emplace_back();
+namespace {
+
+// A leaf or branch from the free chain (linked through parent) or a new one at the end; the
+// room for it was reserved.
+template <class Nodes>
+uint32_t takeNode(Nodes& nodes, uint32_t& freeHead, uint32_t none) {
+  uint32_t id = freeHead;
+  if (id == none) {
+    id = static_cast<uint32_t>(nodes.size());
+    nodes.emplace_back();
   } else {
-    freeLeaf_ = leaves_[id].parent;
+    freeHead = nodes[id].parent;
   }
-  leaves_[id].parent = kNone;
-  leaves_[id].size = 0;
+  nodes[id].parent = none;
+  nodes[id].size = 0;
   return id;
 }
 
-OpSequence::Id OpSequence::newBranch() {
-  Id id = freeBranch_;
-  if (id == kNone) {
-    id = static_cast<Id>(branches_.size());
-    branches_.emplace_back();
-  } else {
-    freeBranch_ = branches_[id].parent;
-  }
-  branches_[id].parent = kNone;
-  branches_[id].size = 0;
-  return id;
+template <class Nodes>
+void releaseNode(Nodes& nodes, uint32_t& freeHead, uint32_t id) {
+  nodes[id].size = 0;
+  nodes[id].parent = freeHead;
+  freeHead = id;
 }
 
-void OpSequence::freeLeaf(Id id) {
-  leaves_[id].size = 0;
-  leaves_[id].parent = freeLeaf_;
-  freeLeaf_ = id;
-}
+}  // namespace
 
-void OpSequence::freeBranch(Id id) {
-  branches_[id].size = 0;
-  branches_[id].parent = freeBranch_;
-  freeBranch_ = id;
-}
+OpSequence::Id OpSequence::newLeaf() { return takeNode(leaves_, freeLeaf_, kNone); }
+
+OpSequence::Id OpSequence::newBranch() { return takeNode(branches_, freeBranch_, kNone); }
+
+void OpSequence::freeLeaf(Id id) { releaseNode(leaves_, freeLeaf_, id); }
+
+void OpSequence::freeBranch(Id id) { releaseNode(branches_, freeBranch_, id); }
 
 // ---- Walking the tree ---------------------------------------------------------------------------
 
@@ -230,16 +227,7 @@ void OpSequence::insert(size_t position, OpPtr op) {
   entries_[id].leaf = intoLeft ? node : rightId;
 
   if (height_ == 0) {
-    const Id top = newBranch();
-    Branch& branch = branches_[top];
-    branch.size = 2;
-    branch.children[0] = node;
-    branch.children[1] = rightId;
-    branch.counts[0] = left.size;
-    branch.counts[1] = right.size;
-    left.parent = right.parent = top;
-    root_ = top;
-    height_ = 1;
+    growRoot(node, left.size, rightId, right.size);
     return;
   }
   branches_[path[height_ - 1].branch].counts[path[height_ - 1].child] = left.size;
@@ -286,20 +274,26 @@ void OpSequence::addChild(Step* path, uint32_t depth, Id node, uint32_t count) {
   const uint32_t leftTotal = total(branchId, false);
   const uint32_t rightTotal = total(rightId, false);
   if (depth == 0) {
-    const Id top = newBranch();
-    Branch& root = branches_[top];
-    root.size = 2;
-    root.children[0] = branchId;
-    root.children[1] = rightId;
-    root.counts[0] = leftTotal;
-    root.counts[1] = rightTotal;
-    branches_[branchId].parent = branches_[rightId].parent = top;
-    root_ = top;
-    ++height_;
+    growRoot(branchId, leftTotal, rightId, rightTotal);
     return;
   }
   branches_[path[depth - 1].branch].counts[path[depth - 1].child] = leftTotal;
   addChild(path, depth - 1, rightId, rightTotal);
+}
+
+void OpSequence::growRoot(Id left, uint32_t leftCount, Id right, uint32_t rightCount) {
+  const bool childrenAreLeaves = height_ == 0;
+  const Id top = newBranch();
+  Branch& root = branches_[top];
+  root.size = 2;
+  root.children[0] = left;
+  root.children[1] = right;
+  root.counts[0] = leftCount;
+  root.counts[1] = rightCount;
+  setParent(left, childrenAreLeaves, top);
+  setParent(right, childrenAreLeaves, top);
+  root_ = top;
+  ++height_;
 }
 
 // ---- Erasing ------------------------------------------------------------------------------------

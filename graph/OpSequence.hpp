@@ -104,6 +104,8 @@ class OpSequence {
   // Puts the new node right after the child path[depth].child of branch path[depth].branch,
   // splitting branches up to the root as they fill.
   void addChild(Step* path, uint32_t depth, Id node, uint32_t count);
+  // A new root above the old one (left) and the node split off it (right).
+  void growRoot(Id left, uint32_t leftCount, Id right, uint32_t rightCount);
   void removeEntry(Id entry);
   // After node (depth below the root; leaves at height_) lost entries or children: an empty node
   // goes, a sparse one joins a neighbour when both fit in one node, and a root branch with a
