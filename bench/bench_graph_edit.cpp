@@ -18,7 +18,9 @@
 // In a round, a size runs on as many fresh graphs as make about 100,000 ops (one graph of
 // 100,000 ops, ten of 10,000, a hundred of 1,000), and each phase's time is summed over them and
 // divided by its edits. A size's figure for a phase is its best round: other work on the machine
-// only ever adds time, so the fastest round is the one nearest the edit's own cost. A first round
+// only ever adds time, so the fastest round is the one nearest the edit's own cost (on a shared
+// machine single rounds of 100,000 ops were seen at up to twice their best, those of smaller
+// graphs within a tenth, so a mean or median would mostly measure the neighbours). A first round
 // that is not counted brings the allocator and the caches to their working state. Growth that
 // is real shows in every round, so taking the best round does not hide it.
 //

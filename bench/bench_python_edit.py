@@ -13,8 +13,9 @@ round), so that a slow spell of the machine falls on all sizes alike instead of 
 round, a size runs on as many fresh graphs as make about 100,000 ops (one graph of 100,000 ops,
 ten of 10,000, a hundred of 1,000); each phase's time is summed over them and divided by its
 edits. A size's figure for a phase is its best round: other work on the machine only ever adds
-time, so the fastest round is the one nearest the edit's own cost, and growth that is real shows
-in every round. A first round that is not counted brings the allocator and the caches to their
+time, so the fastest round is the one nearest the edit's own cost (single rounds of 100,000 ops
+vary far more than those of smaller graphs, so a mean or median would mostly measure the
+neighbours), and growth that is real shows in every round. A first round that is not counted brings the allocator and the caches to their
 working state. As timeit does, the cyclic garbage collector is paused while a phase is timed.
 
 Run: ZIL_BUILD_DIR=build .venv/bin/python bench/bench_python_edit.py [--rounds R] [op counts...]
