@@ -68,7 +68,7 @@ void OpNodeIndex::clear() {
 }
 
 void OpNodeIndex::grow() {
-  LargeArray<Slot> old = std::move(slots_);
+  std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? kFirstCapacity : old.size() * 2, Slot{});
   for (const Slot& slot : old) {
     if (slot.key != nullptr) slots_[probe(slot.key)] = slot;

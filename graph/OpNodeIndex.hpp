@@ -1,15 +1,12 @@
 // The op sequence's index from op object to the first of its nodes: an open-addressing table
 // (linear probing, power-of-two size, at most half full) holding key and value side by side, so
 // that adding, finding and erasing an op touches one run of adjacent slots and growing walks one
-// array instead of a node per op. Once large, the array takes huge pages where the system offers
-// them (LargeArrayAllocator).
+// array instead of a node per op.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "platform/LargeArrayAllocator.hpp"
 
 namespace modeltools {
 
@@ -47,7 +44,7 @@ class OpNodeIndex {
   size_t probe(Key key) const;  // the slot holding key, or the empty slot that ends its run
   void grow();
 
-  LargeArray<Slot> slots_;
+  std::vector<Slot> slots_;
   size_t size_ = 0;
 };
 

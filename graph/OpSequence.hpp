@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "graph/OpNodeIndex.hpp"
-#include "platform/LargeArrayAllocator.hpp"
 
 namespace modeltools {
 
@@ -118,9 +117,9 @@ class OpSequence {
   std::vector<Id> entriesOf(const ops::IrOp* op) const;
   void collect(Id node, uint32_t height) const;
 
-  LargeArray<Entry> entries_;
-  LargeArray<Leaf> leaves_;
-  LargeArray<Branch> branches_;
+  std::vector<Entry> entries_;
+  std::vector<Leaf> leaves_;
+  std::vector<Branch> branches_;
   // Freed entries, leaves and branches, chained (kNone ends a chain): reusing allocates nothing.
   Id freeEntry_ = kNone;
   Id freeLeaf_ = kNone;

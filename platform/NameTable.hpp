@@ -4,8 +4,7 @@
 // name's hash and the entry's position. Finding, adding and erasing a name touches one run of
 // adjacent index slots and one entry line, whatever the table's size; an ordered tree would visit
 // a node per level, most of them out of the caches once the table is large. An erased entry is
-// kept for the next name added; growing rehashes the index from the tags alone. Both arrays live
-// on LargeArrayAllocator, so that once large they take huge pages where the system offers them.
+// kept for the next name added; growing rehashes the index from the tags alone.
 //
 // The table has no order of its own. ordered() is a name-ordered copy, built on the first read
 // after a change, for the callers that walk the names in order.
@@ -21,8 +20,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/LargeArrayAllocator.hpp"
 
 namespace modeltools {
 
@@ -194,7 +191,7 @@ class NameTable {
 
   void grow() {
     if (slots_.size() > (size_t{1} << 31)) throw std::length_error("NameTable: too many names");
-    LargeArray<Slot> old = std::move(slots_);
+    std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? kFirstCapacity : old.size() * 2, Slot{});
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
@@ -206,9 +203,9 @@ class NameTable {
   }
 
   // The unused entries are chained from freeHead_: erasing and reusing allocates nothing.
-  LargeArray<Entry> entries_;
+  std::vector<Entry> entries_;
   uint32_t freeHead_ = kEmpty;
-  LargeArray<Slot> slots_;
+  std::vector<Slot> slots_;
   size_t size_ = 0;
   mutable Ordered ordered_;
   mutable bool orderedStale_ = false;
