@@ -119,10 +119,10 @@ void IrGraph::prune(const OpPtr& op, bool forceRemove) {
   if (!op) throwError(kMethod, "Invalid op");
   ops_.prefetch(op.get());
   opMap_.prefetch(op->getName());
-  const ops::IrOp::TensorList outputs = op->getOutputs();
-  for (const auto& tensor : outputs) tensorMap_.prefetch(tensor->name());
   // A handle of an op that left the graph may still name tensors of it.
   requireOpInGraph(kMethod, op);
+  const ops::IrOp::TensorList outputs = op->getOutputs();
+  for (const auto& tensor : outputs) tensorMap_.prefetch(tensor->name());
   if (!forceRemove) {
     for (const auto& tensor : outputs) {
       if (!tensor->getConsumers().empty()) {
