@@ -6,15 +6,27 @@
 // in NHWC), then injects an implicit permute to NCHW on every tensor (each permute goes right
 // after the tensor's producer, in the middle of the op list), squashes every injected permute
 // back into its producer, and prunes every tenth op of the chain. It reports the time per edit
-// of each phase (the median of runs on fresh graphs, about 300,000 edits per size) and the ratio
-// of the per-edit cost at the largest size to the smallest and to the one before it. The
-// criterion: from 10,000 to 100,000 ops the cost per edit grows by at most 1.3x. An edit may cost
-// more as a larger graph outgrows the processor's caches, but not otherwise with the graph's size;
-// the ratio against 1,000 ops (a graph that stays in the caches) is shown for reference.
+// of each phase and, per phase, the ratio of the per-edit cost at the largest size to the smaller
+// ones. The criterion: from 10,000 to 100,000 ops each edit's cost per call grows by at most
+// 1.3x. An edit may cost more as a larger graph outgrows the processor's caches, but not
+// otherwise with the graph's size; the ratio against 1,000 ops (a graph that stays in the
+// caches) is shown for reference.
 //
-//   bench_graph_edit           full run: 1,000, 10,000 and 100,000 ops
-//   bench_graph_edit --quick   1,000 and 10,000 ops
-//   bench_graph_edit N...      the given sizes only
+// How it measures, so that the ratio holds still on a machine that other work shares: the sizes
+// are measured in rounds, every round running each size once, in turn (the order reversed every
+// other round), so that a slow spell of the machine falls on all sizes alike instead of on one.
+// In a round, a size runs on as many fresh graphs as make about 100,000 ops (one graph of
+// 100,000 ops, ten of 10,000, a hundred of 1,000), and each phase's time is summed over them and
+// divided by its edits. A size's figure for a phase is its best round: other work on the machine
+// only ever adds time, so the fastest round is the one nearest the edit's own cost (on a shared
+// machine single rounds of 100,000 ops were seen at up to twice their best, those of smaller
+// graphs within a tenth, so a mean or median would mostly measure the neighbours). A first round
+// that is not counted brings the allocator and the caches to their working state. Growth that
+// is real shows in every round, so taking the best round does not hide it.
+//
+//   bench_graph_edit                full run: 1,000, 10,000 and 100,000 ops, 7 rounds
+//   bench_graph_edit --quick        1,000 and 10,000 ops, 3 rounds
+//   bench_graph_edit [--rounds R] N...   the given sizes only (R rounds, default 7)
 // Reports the ratios; exits 0 either way (figures, not a test).
 #include <algorithm>
 #include <chrono>
@@ -38,14 +50,17 @@ double microsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-struct Result {
-  double injectMicros;  // per edit
-  double squashMicros;
-  double pruneMicros;
-  double totalMicros() const { return injectMicros + squashMicros + pruneMicros; }
+constexpr size_t kPhases = 3;
+constexpr const char* kPhaseNames[kPhases] = {"inject", "squash", "prune"};
+
+// Time and edit count per phase, summed over the graphs of a round.
+struct Phases {
+  double micros[kPhases] = {};
+  double edits[kPhases] = {};
+  double perEdit(size_t phase) const { return micros[phase] / edits[phase]; }
 };
 
-constexpr uint32_t kOpsInAll = 100000;
+constexpr uint32_t kOpsPerRound = 100000;
 
 struct ChainGraph {
   std::unique_ptr<IrGraph> graph = std::make_unique<IrGraph>("bench");
@@ -69,7 +84,8 @@ ChainGraph buildChain(uint32_t count, const std::vector<std::string>& tensors) {
   return built;
 }
 
-Result run(uint32_t count) {
+// One graph of count ops, edited phase by phase; adds its times and edits to the totals.
+void run(uint32_t count, Phases& totals) {
   std::vector<std::string> tensors;
   std::vector<std::string> permutes;
   for (uint32_t i = 0; i < count; ++i) {
@@ -82,69 +98,85 @@ Result run(uint32_t count) {
   const std::vector<uint32_t> order = {0, 3, 1, 2};
   auto start = Clock::now();
   for (const auto& name : tensors) graph.injectImplicitPermute(name, AxisFormat::NCHW, order);
-  const double injectMicros = microsSince(start);
+  totals.micros[0] += microsSince(start);
+  totals.edits[0] += count;
 
   start = Clock::now();
   for (uint32_t i = 0; i < count; ++i) {
     graph.squash(graph.getOp(permutes[i]), tensors[i], false, false);
   }
-  const double squashMicros = microsSince(start);
+  totals.micros[1] += microsSince(start);
+  totals.edits[1] += count;
 
   start = Clock::now();
   uint32_t pruned = 0;
   for (uint32_t i = 0; i < count; i += 10, ++pruned) graph.prune(built.chain[i], true);
-  const double pruneMicros = microsSince(start);
+  totals.micros[2] += microsSince(start);
+  totals.edits[2] += pruned;
 
   if (graph.getOps().size() != count - pruned) std::printf("unexpected op count\n");
-  return {injectMicros / count, squashMicros / count, pruneMicros / pruned};
 }
 
-// The median of several runs, so that a stray pause does not count.
-Result medianRun(uint32_t count, uint32_t runs) {
-  std::vector<Result> all;
-  for (uint32_t repeat = 0; repeat < runs; ++repeat) all.push_back(run(count));
-  const auto median = [&all](double Result::*field) {
-    std::vector<double> values;
-    for (const auto& r : all) values.push_back(r.*field);
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-  };
-  return {median(&Result::injectMicros), median(&Result::squashMicros),
-          median(&Result::pruneMicros)};
+// One round of a size: fresh graphs making about kOpsPerRound ops; the time per edit per phase.
+Phases round(uint32_t count) {
+  Phases totals;
+  const uint32_t graphs = std::max<uint32_t>(1, kOpsPerRound / count);
+  for (uint32_t i = 0; i < graphs; ++i) run(count, totals);
+  return totals;
 }
 
-void report(const std::vector<uint32_t>& counts, const std::vector<Result>& results) {
+// Per size, per phase, the best time per edit over the rounds (see the head of this file).
+std::vector<std::vector<double>> measure(const std::vector<uint32_t>& counts, uint32_t rounds) {
+  std::vector<std::vector<double>> best(counts.size(), std::vector<double>(kPhases, 1e300));
+  for (const uint32_t count : counts) round(count);  // not counted: warms allocator and caches
+  for (uint32_t r = 0; r < rounds; ++r) {
+    for (size_t k = 0; k < counts.size(); ++k) {
+      const size_t i = r % 2 == 0 ? k : counts.size() - 1 - k;
+      const Phases result = round(counts[i]);
+      for (size_t phase = 0; phase < kPhases; ++phase) {
+        best[i][phase] = std::min(best[i][phase], result.perEdit(phase));
+      }
+    }
+  }
+  return best;
+}
+
+void report(const std::vector<uint32_t>& counts, const std::vector<std::vector<double>>& best) {
   std::printf("%10s %16s %16s %16s\n", "ops", "inject us/edit", "squash us/edit", "prune us/edit");
   for (size_t i = 0; i < counts.size(); ++i) {
-    std::printf("%10u %16.3f %16.3f %16.3f\n", counts[i], results[i].injectMicros,
-                results[i].squashMicros, results[i].pruneMicros);
+    std::printf("%10u %16.3f %16.3f %16.3f\n", counts[i], best[i][0], best[i][1], best[i][2]);
   }
   for (size_t i = 0; i + 1 < counts.size(); ++i) {
-    const double ratio = results.back().totalMicros() / results[i].totalMicros();
-    // The criterion holds between 10,000 ops and ten times as many.
+    // The criterion holds between 10,000 ops and ten times as many, for every edit.
     const bool judged = counts[i] >= 10000 && counts.back() >= 10 * counts[i];
-    std::printf("per-edit cost of inject + squash + prune, %u ops against %u ops: %.2fx%s\n",
-                counts.back(), counts[i], ratio,
-                !judged ? " (for reference)" : ratio <= 1.3 ? " (within 1.3x)" : " (over 1.3x)");
+    bool within = true;
+    std::printf("per-edit cost, %u ops against %u ops:", counts.back(), counts[i]);
+    for (size_t phase = 0; phase < kPhases; ++phase) {
+      const double ratio = best.back()[phase] / best[i][phase];
+      within = within && ratio <= 1.3;
+      std::printf(" %s %.2fx%s", kPhaseNames[phase], ratio, phase + 1 < kPhases ? "," : "");
+    }
+    std::printf("%s\n", !judged ? " (for reference)" : within ? " (within 1.3x)" : " (over 1.3x)");
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  std::vector<uint32_t> counts =
-      quick ? std::vector<uint32_t>{1000, 10000} : std::vector<uint32_t>{1000, 10000, 100000};
-  if (argc > 1 && !quick) {  // sizes given, for profiling one of them
-    counts.clear();
-    for (int i = 1; i < argc; ++i) counts.push_back(static_cast<uint32_t>(std::atoi(argv[i])));
+  std::vector<uint32_t> counts = {1000, 10000, 100000};
+  uint32_t rounds = 7;
+  std::vector<uint32_t> given;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      counts = {1000, 10000};
+      rounds = 3;
+    } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+      rounds = static_cast<uint32_t>(std::max(1, std::atoi(argv[++i])));
+    } else {
+      given.push_back(static_cast<uint32_t>(std::max(10, std::atoi(argv[i]))));
+    }
   }
-  run(counts.front());  // warm the allocator and the caches once
-
-  std::vector<Result> results;
-  for (const uint32_t count : counts) {
-    results.push_back(medianRun(count, std::max<uint32_t>(3, 3 * kOpsInAll / count)));
-  }
-  report(counts, results);
+  if (!given.empty()) counts = given;  // sizes given, for profiling one of them
+  report(counts, measure(counts, rounds));
   return 0;
 }

@@ -4,7 +4,7 @@
 // records and the validator that checks them.
 //
 // Costs: every lookup by name is a hash-table lookup (NameTable); the position of an op in the
-// execution order comes from a position tree (OpSequence), trace records are found through a name
+// execution order comes from a counted tree (OpSequence), trace records are found through a name
 // index (TraceRecordList), and the input and output lists answer membership without a walk
 // (GraphTensorList). Inserting, erasing and finding an op anywhere in the execution order costs
 // O(log n); the editing operations (replace, inject, squash, prune) cost that plus the degree of

@@ -204,6 +204,7 @@ void IrGraph::injectOp(const char* method, const OpPtr& op, const std::string& i
                        const std::set<std::string>& consumerNames, AxisFormat axisFormat,
                        bool doValidation, const uint64_t* index, const std::set<OpPtr>& keep) {
   if (!op) throwError(method, "Invalid op");
+  ops_.prefetch(op.get());
   if (!input) input = findTensor(inputName);
   if (!input) {
     if (index) {
@@ -299,6 +300,11 @@ void IrGraph::injectImplicitPermute(const std::string& inputName, AxisFormat tar
                                     const std::vector<uint32_t>& permuteOrder,
                                     const std::set<std::string>& consumerNames) {
   constexpr const char* kMethod = "injectImplicitPermute";
+  // The names the injection looks up, their slots loaded together.
+  const std::string base = inputName + "." + axisFormatToString(targetAxisFormat);
+  tensorMap_.prefetch(inputName);
+  tensorMap_.prefetch(base);
+  opMap_.prefetch(base);
   const TensorPtr input = findTensor(inputName);
   if (!input) {
     throwError<std::invalid_argument>(kMethod, "Can't inject a permute onto a tensor ", inputName,
@@ -310,9 +316,9 @@ void IrGraph::injectImplicitPermute(const std::string& inputName, AxisFormat tar
         " which is not equal to ", input->dims().size(), ", the rank of the input tensor ",
         input->name());
   }
+  if (const OpPtr& producer = input->getProducer()) ops_.prefetch(producer.get());
   // The permutes of this input to this format so far: base, base_0, base_1, ... Only one of the
   // same order is reused; the others keep their consumers, the input included.
-  const std::string base = inputName + "." + axisFormatToString(targetAxisFormat);
   std::set<OpPtr> siblings;
   TensorPtr reusable;
   std::string freeName = base;

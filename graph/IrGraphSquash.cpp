@@ -14,6 +14,11 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
   if (!op) throwError(kMethod, "Invalid op");
   const std::string& opName = op->getName();
   const ops::IrOp::TensorList outputs = op->getOutputs();
+  // The lookups of the edit, their slots loaded together.
+  tensorMap_.prefetch(inputName);
+  ops_.prefetch(op.get());
+  opMap_.prefetch(opName);
+  for (const auto& tensor : outputs) tensorMap_.prefetch(tensor->name());
   if (outputs.size() != 1) {
     throwError(kMethod, "Op ", opName, " must have exactly one output to be squashed. But it has ",
                outputs.size());
@@ -112,9 +117,12 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
 void IrGraph::prune(const OpPtr& op, bool forceRemove) {
   constexpr const char* kMethod = "prune";
   if (!op) throwError(kMethod, "Invalid op");
+  ops_.prefetch(op.get());
+  opMap_.prefetch(op->getName());
   // A handle of an op that left the graph may still name tensors of it.
   requireOpInGraph(kMethod, op);
   const ops::IrOp::TensorList outputs = op->getOutputs();
+  for (const auto& tensor : outputs) tensorMap_.prefetch(tensor->name());
   if (!forceRemove) {
     for (const auto& tensor : outputs) {
       if (!tensor->getConsumers().empty()) {

@@ -23,6 +23,10 @@ class OpNodeIndex {
   Value* find(Key key);
   const Value* find(Key key) const;
   bool contains(Key key) const { return find(key) != nullptr; }
+  // Starts loading the slot where a lookup of key begins (see NameTable::prefetch).
+  void prefetch(Key key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
+  }
   // Adds key with value unless it is present; returns the stored value and whether it was added.
   std::pair<Value*, bool> tryEmplace(Key key, Value value);
   // Removes key; returns whether it was present.

@@ -1,186 +1,420 @@
 #include "graph/OpSequence.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
 namespace modeltools {
 
-OpSequence::OpSequence() { nodes_.emplace_back(); }
+namespace {
 
-uint32_t OpSequence::nextPriority() {
-  // xorshift64*: deterministic, so graphs built alike get trees alike.
-  random_ ^= random_ >> 12;
-  random_ ^= random_ << 25;
-  random_ ^= random_ >> 27;
-  return static_cast<uint32_t>((random_ * 0x2545F4914F6CDD1Dull) >> 32);
+// Grows the vector's capacity to at least needed, doubling, so that emplace_back up to needed
+// neither throws nor moves the elements.
+template <class Vector>
+void ensureCapacity(Vector& vector, size_t needed) {
+  if (vector.capacity() < needed) vector.reserve(std::max(needed, vector.capacity() * 2));
 }
 
-OpSequence::NodeId OpSequence::newNode(OpPtr op) {
-  NodeId id;
-  if (freeHead_ == kNil) {
-    if (nodes_.size() > std::numeric_limits<NodeId>::max() - 1) {
-      throw std::length_error("OpSequence: too many ops");
-    }
-    id = static_cast<NodeId>(nodes_.size());
-    nodes_.emplace_back();
-  } else {
-    id = freeHead_;
-    freeHead_ = nodes_[id].left;
+}  // namespace
+
+OpSequence::OpSequence() { resetRoot(); }
+
+void OpSequence::resetRoot() {
+  root_ = newLeaf();
+  height_ = 0;
+}
+
+// ---- Storage ------------------------------------------------------------------------------------
+
+void OpSequence::reserveForInsert() {
+  // Ids must stay below kNone; a tree that size is far beyond any graph.
+  if (entries_.size() >= kNone - 1 || branches_.size() >= kNone - kMaxHeight - 1 ||
+      height_ + 1 >= kMaxHeight) {
+    throw std::length_error("OpSequence: too many ops");
   }
-  Node& node = nodes_[id];
-  node.op = std::move(op);
-  node.left = node.right = node.parent = node.nextOfOp = kNil;
-  node.priority = nextPriority();
-  node.size = 1;
+  if (freeEntry_ == kNone) ensureCapacity(entries_, entries_.size() + 1);
+  // A split of the leaf, of every branch above it, and a new root.
+  if (freeLeaf_ == kNone) ensureCapacity(leaves_, leaves_.size() + 1);
+  ensureCapacity(branches_, branches_.size() + height_ + 1);
+}
+
+OpSequence::Id OpSequence::newEntry(OpPtr op) {
+  Id id = freeEntry_;
+  if (id == kNone) {
+    id = static_cast<Id>(entries_.size());
+    entries_.emplace_back();
+  } else {
+    freeEntry_ = entries_[id].nextOfOp;
+  }
+  Entry& entry = entries_[id];
+  entry.op = std::move(op);
+  entry.leaf = kNone;
+  entry.nextOfOp = kNone;
   return id;
 }
 
-void OpSequence::freeNode(NodeId id) {
-  nodes_[id] = Node{};
-  nodes_[id].left = freeHead_;
-  freeHead_ = id;
-}
+namespace {
 
-void OpSequence::update(NodeId id) {
-  Node& node = nodes_[id];
-  node.size = 1 + nodes_[node.left].size + nodes_[node.right].size;
-  if (node.left != kNil) nodes_[node.left].parent = id;
-  if (node.right != kNil) nodes_[node.right].parent = id;
-}
-
-std::pair<OpSequence::NodeId, OpSequence::NodeId> OpSequence::split(NodeId tree, size_t count) {
-  if (tree == kNil) return {kNil, kNil};
-  const size_t leftSize = nodes_[nodes_[tree].left].size;
-  if (count <= leftSize) {
-    auto [first, second] = split(nodes_[tree].left, count);
-    nodes_[tree].left = second;
-    update(tree);
-    if (first != kNil) nodes_[first].parent = kNil;
-    nodes_[tree].parent = kNil;
-    return {first, tree};
+// A leaf or branch from the free chain (linked through parent) or a new one at the end; the
+// room for it was reserved.
+template <class Nodes>
+uint32_t takeNode(Nodes& nodes, uint32_t& freeHead, uint32_t none) {
+  uint32_t id = freeHead;
+  if (id == none) {
+    id = static_cast<uint32_t>(nodes.size());
+    nodes.emplace_back();
+  } else {
+    freeHead = nodes[id].parent;
   }
-  auto [first, second] = split(nodes_[tree].right, count - leftSize - 1);
-  nodes_[tree].right = first;
-  update(tree);
-  if (second != kNil) nodes_[second].parent = kNil;
-  nodes_[tree].parent = kNil;
-  return {tree, second};
+  nodes[id].parent = none;
+  nodes[id].size = 0;
+  return id;
 }
 
-OpSequence::NodeId OpSequence::merge(NodeId first, NodeId second) {
-  if (first == kNil) return second;
-  if (second == kNil) return first;
-  if (nodes_[first].priority > nodes_[second].priority) {
-    nodes_[first].right = merge(nodes_[first].right, second);
-    update(first);
-    return first;
+template <class Nodes>
+void releaseNode(Nodes& nodes, uint32_t& freeHead, uint32_t id) {
+  nodes[id].size = 0;
+  nodes[id].parent = freeHead;
+  freeHead = id;
+}
+
+}  // namespace
+
+OpSequence::Id OpSequence::newLeaf() { return takeNode(leaves_, freeLeaf_, kNone); }
+
+OpSequence::Id OpSequence::newBranch() { return takeNode(branches_, freeBranch_, kNone); }
+
+void OpSequence::freeLeaf(Id id) { releaseNode(leaves_, freeLeaf_, id); }
+
+void OpSequence::freeBranch(Id id) { releaseNode(branches_, freeBranch_, id); }
+
+// ---- Walking the tree ---------------------------------------------------------------------------
+
+uint32_t OpSequence::childIndex(const Branch& branch, Id child) {
+  uint32_t index = 0;
+  while (branch.children[index] != child) ++index;
+  return index;
+}
+
+uint32_t OpSequence::total(Id node, bool isLeaf) const {
+  if (isLeaf) return leaves_[node].size;
+  const Branch& branch = branches_[node];
+  return std::accumulate(branch.counts, branch.counts + branch.size, uint32_t{0});
+}
+
+void OpSequence::setParent(Id node, bool isLeaf, Id parent) {
+  if (isLeaf) {
+    leaves_[node].parent = parent;
+  } else {
+    branches_[node].parent = parent;
   }
-  nodes_[second].left = merge(first, nodes_[second].left);
-  update(second);
-  return second;
 }
 
-OpSequence::NodeId OpSequence::nodeAt(size_t position) const {
-  NodeId id = root_;
-  for (;;) {
-    const size_t leftSize = nodes_[nodes_[id].left].size;
-    if (position < leftSize) {
-      id = nodes_[id].left;
-    } else if (position == leftSize) {
-      return id;
-    } else {
-      position -= leftSize + 1;
-      id = nodes_[id].right;
+OpSequence::Id OpSequence::entryAt(size_t position) const {
+  Id node = root_;
+  for (uint32_t depth = 0; depth < height_; ++depth) {
+    const Branch& branch = branches_[node];
+    uint32_t child = 0;
+    while (position >= branch.counts[child]) position -= branch.counts[child++];
+    node = branch.children[child];
+  }
+  return leaves_[node].entries[position];
+}
+
+size_t OpSequence::positionOf(Id entry) const {
+  const Id leafId = entries_[entry].leaf;
+  const Leaf& leaf = leaves_[leafId];
+  size_t position = 0;
+  while (leaf.entries[position] != entry) ++position;
+  Id child = leafId;
+  for (Id parent = leaf.parent; parent != kNone; parent = branches_[parent].parent) {
+    const Branch& branch = branches_[parent];
+    for (uint32_t index = 0; branch.children[index] != child; ++index) {
+      position += branch.counts[index];
     }
-  }
-}
-
-size_t OpSequence::positionOf(NodeId id) const {
-  size_t position = nodes_[nodes_[id].left].size;
-  for (NodeId parent = nodes_[id].parent; parent != kNil; id = parent, parent = nodes_[id].parent) {
-    if (nodes_[parent].right == id) position += nodes_[nodes_[parent].left].size + 1;
+    child = parent;
   }
   return position;
+}
+
+void OpSequence::collect(Id node, uint32_t height) const {
+  if (height == 0) {
+    const Leaf& leaf = leaves_[node];
+    for (uint32_t i = 0; i < leaf.size; ++i) view_.push_back(entries_[leaf.entries[i]].op);
+    return;
+  }
+  const Branch& branch = branches_[node];
+  for (uint32_t i = 0; i < branch.size; ++i) collect(branch.children[i], height - 1);
 }
 
 const std::vector<OpSequence::OpPtr>& OpSequence::ops() const {
   if (viewStale_) {
     view_.clear();
-    view_.reserve(size());
-    // In-order walk without recursion.
-    std::vector<NodeId> stack;
-    NodeId id = root_;
-    while (id != kNil || !stack.empty()) {
-      while (id != kNil) {
-        stack.push_back(id);
-        id = nodes_[id].left;
-      }
-      id = stack.back();
-      stack.pop_back();
-      view_.push_back(nodes_[id].op);
-      id = nodes_[id].right;
-    }
+    view_.reserve(size_);
+    collect(root_, height_);
     viewStale_ = false;
   }
   return view_;
 }
 
 const OpSequence::OpPtr& OpSequence::at(size_t position) const {
-  if (position >= size()) throw std::out_of_range("OpSequence: position past the end");
-  return nodes_[nodeAt(position)].op;
+  if (position >= size_) throw std::out_of_range("OpSequence: position past the end");
+  return entries_[entryAt(position)].op;
 }
+
+// ---- Inserting ----------------------------------------------------------------------------------
 
 void OpSequence::insert(size_t position, OpPtr op) {
-  if (position > size()) throw std::out_of_range("OpSequence: position past the end");
-  const bool appending = position == size();
+  if (position > size_) throw std::out_of_range("OpSequence: position past the end");
+  reserveForInsert();
+  const bool appending = position == size_;
   const ops::IrOp* key = op.get();
-  const NodeId id = newNode(op);
-  linkNode(key, id);
-  if (appending) {
-    root_ = merge(root_, id);  // what splitting at the end and merging would give
-  } else {
-    auto [first, second] = split(root_, position);
-    root_ = merge(merge(first, id), second);
+  const Id id = newEntry(std::move(op));
+  try {
+    linkEntry(key, id);
+    if (appending && !viewStale_) view_.push_back(entries_[id].op);
+  } catch (...) {
+    if (firstEntryOf_.contains(key)) unlinkEntry(key, id);
+    const OpPtr released = std::move(entries_[id].op);
+    entries_[id].nextOfOp = freeEntry_;
+    freeEntry_ = id;
+    throw;
   }
-  nodes_[root_].parent = kNil;
-  if (appending && !viewStale_) {
-    view_.push_back(std::move(op));
+  if (!appending) viewStale_ = true;
+
+  // Down to the leaf, counting the new entry under every child taken.
+  Step path[kMaxHeight];
+  Id node = root_;
+  size_t offset = position;
+  for (uint32_t depth = 0; depth < height_; ++depth) {
+    Branch& branch = branches_[node];
+    uint32_t child = 0;
+    while (child + 1 < branch.size && offset > branch.counts[child]) {
+      offset -= branch.counts[child++];
+    }
+    ++branch.counts[child];
+    path[depth] = {node, child};
+    node = branch.children[child];
+  }
+  ++size_;
+  const auto at = static_cast<uint32_t>(offset);
+  Leaf& leaf = leaves_[node];
+  if (leaf.size < kLeafCapacity) {
+    std::copy_backward(leaf.entries + at, leaf.entries + leaf.size, leaf.entries + leaf.size + 1);
+    leaf.entries[at] = id;
+    ++leaf.size;
+    entries_[id].leaf = node;
+    return;
+  }
+  // A full leaf splits in half; one filled at its end keeps its entries, so that a list built by
+  // appending fills its leaves.
+  const uint32_t keep = at == kLeafCapacity ? kLeafCapacity : kLeafCapacity / 2;
+  const Id rightId = newLeaf();
+  Leaf& left = leaves_[node];
+  Leaf& right = leaves_[rightId];
+  right.size = kLeafCapacity - keep;
+  std::copy(left.entries + keep, left.entries + kLeafCapacity, right.entries);
+  left.size = keep;
+  for (uint32_t i = 0; i < right.size; ++i) entries_[right.entries[i]].leaf = rightId;
+  const bool intoLeft = at < keep || (at == keep && keep < kLeafCapacity);
+  Leaf& target = intoLeft ? left : right;
+  const uint32_t targetAt = intoLeft ? at : at - keep;
+  std::copy_backward(target.entries + targetAt, target.entries + target.size,
+                     target.entries + target.size + 1);
+  target.entries[targetAt] = id;
+  ++target.size;
+  entries_[id].leaf = intoLeft ? node : rightId;
+
+  if (height_ == 0) {
+    growRoot(node, left.size, rightId, right.size);
+    return;
+  }
+  branches_[path[height_ - 1].branch].counts[path[height_ - 1].child] = left.size;
+  addChild(path, height_ - 1, rightId, right.size);
+}
+
+void OpSequence::addChild(Step* path, uint32_t depth, Id node, uint32_t count) {
+  const bool childrenAreLeaves = depth + 1 == height_;
+  const Id branchId = path[depth].branch;
+  const uint32_t index = path[depth].child + 1;
+  const auto put = [&](Id into, uint32_t at) {
+    Branch& branch = branches_[into];
+    std::copy_backward(branch.children + at, branch.children + branch.size,
+                       branch.children + branch.size + 1);
+    std::copy_backward(branch.counts + at, branch.counts + branch.size,
+                       branch.counts + branch.size + 1);
+    branch.children[at] = node;
+    branch.counts[at] = count;
+    ++branch.size;
+    setParent(node, childrenAreLeaves, into);
+  };
+  if (branches_[branchId].size < kBranchCapacity) {
+    put(branchId, index);
+    return;
+  }
+  // Split as a leaf does.
+  const uint32_t keep = index == kBranchCapacity ? kBranchCapacity : kBranchCapacity / 2;
+  const Id rightId = newBranch();
+  Branch& left = branches_[branchId];
+  Branch& right = branches_[rightId];
+  right.size = kBranchCapacity - keep;
+  std::copy(left.children + keep, left.children + kBranchCapacity, right.children);
+  std::copy(left.counts + keep, left.counts + kBranchCapacity, right.counts);
+  left.size = keep;
+  for (uint32_t i = 0; i < right.size; ++i) {
+    setParent(right.children[i], childrenAreLeaves, rightId);
+  }
+  if (index < keep || (index == keep && keep < kBranchCapacity)) {
+    put(branchId, index);
   } else {
-    viewStale_ = true;
+    put(rightId, index - keep);
+  }
+
+  const uint32_t leftTotal = total(branchId, false);
+  const uint32_t rightTotal = total(rightId, false);
+  if (depth == 0) {
+    growRoot(branchId, leftTotal, rightId, rightTotal);
+    return;
+  }
+  branches_[path[depth - 1].branch].counts[path[depth - 1].child] = leftTotal;
+  addChild(path, depth - 1, rightId, rightTotal);
+}
+
+void OpSequence::growRoot(Id left, uint32_t leftCount, Id right, uint32_t rightCount) {
+  const bool childrenAreLeaves = height_ == 0;
+  const Id top = newBranch();
+  Branch& root = branches_[top];
+  root.size = 2;
+  root.children[0] = left;
+  root.children[1] = right;
+  root.counts[0] = leftCount;
+  root.counts[1] = rightCount;
+  setParent(left, childrenAreLeaves, top);
+  setParent(right, childrenAreLeaves, top);
+  root_ = top;
+  ++height_;
+}
+
+// ---- Erasing ------------------------------------------------------------------------------------
+
+void OpSequence::removeEntry(Id entry) {
+  const Id leafId = entries_[entry].leaf;
+  Leaf& leaf = leaves_[leafId];
+  uint32_t at = 0;
+  while (leaf.entries[at] != entry) ++at;
+  std::copy(leaf.entries + at + 1, leaf.entries + leaf.size, leaf.entries + at);
+  --leaf.size;
+  Id child = leafId;
+  for (Id parent = leaf.parent; parent != kNone; parent = branches_[parent].parent) {
+    Branch& branch = branches_[parent];
+    --branch.counts[childIndex(branch, child)];
+    child = parent;
+  }
+  --size_;
+  viewStale_ = true;
+  rebalance(leafId, height_);
+  // The op goes last, with the sequence consistent, in case its destruction reads it.
+  const OpPtr released = std::move(entries_[entry].op);
+  entries_[entry].leaf = kNone;
+  entries_[entry].nextOfOp = freeEntry_;
+  freeEntry_ = entry;
+}
+
+void OpSequence::removeChild(Id branchId, uint32_t index, uint32_t depth) {
+  Branch& branch = branches_[branchId];
+  const Id child = branch.children[index];
+  std::copy(branch.children + index + 1, branch.children + branch.size, branch.children + index);
+  std::copy(branch.counts + index + 1, branch.counts + branch.size, branch.counts + index);
+  --branch.size;
+  if (depth + 1 == height_) {
+    freeLeaf(child);
+  } else {
+    freeBranch(child);
   }
 }
 
-void OpSequence::eraseNode(NodeId id) {
-  const size_t position = positionOf(id);
-  auto [first, rest] = split(root_, position);
-  auto [single, second] = split(rest, 1);
-  root_ = merge(first, second);
-  if (root_ != kNil) nodes_[root_].parent = kNil;
-  unlinkNode(nodes_[single].op.get(), single);
-  freeNode(single);
-  viewStale_ = true;
+void OpSequence::rebalance(Id node, uint32_t depth) {
+  if (depth == 0) {
+    while (height_ > 0 && branches_[root_].size == 1) {
+      const Id only = branches_[root_].children[0];
+      freeBranch(root_);
+      root_ = only;
+      --height_;
+      setParent(root_, height_ == 0, kNone);
+    }
+    return;
+  }
+  const bool isLeaf = depth == height_;
+  const uint32_t size = isLeaf ? leaves_[node].size : branches_[node].size;
+  const uint32_t capacity = isLeaf ? kLeafCapacity : kBranchCapacity;
+  if (size >= capacity / 4) return;
+  const Id parentId = isLeaf ? leaves_[node].parent : branches_[node].parent;
+  Branch& parent = branches_[parentId];
+  const uint32_t index = childIndex(parent, node);
+  if (size == 0) {
+    removeChild(parentId, index, depth - 1);
+    rebalance(parentId, depth - 1);
+    return;
+  }
+  if (parent.size < 2) return;
+  // Joins the pair (first, second) of neighbours into first, when they fit in one node.
+  const uint32_t firstIndex = index > 0 ? index - 1 : index;
+  const Id first = parent.children[firstIndex];
+  const Id second = parent.children[firstIndex + 1];
+  if (isLeaf) {
+    Leaf& into = leaves_[first];
+    const Leaf& from = leaves_[second];
+    if (into.size + from.size > kLeafCapacity) return;
+    std::copy(from.entries, from.entries + from.size, into.entries + into.size);
+    for (uint32_t i = 0; i < from.size; ++i) entries_[from.entries[i]].leaf = first;
+    into.size += from.size;
+  } else {
+    Branch& into = branches_[first];
+    const Branch& from = branches_[second];
+    if (into.size + from.size > kBranchCapacity) return;
+    std::copy(from.children, from.children + from.size, into.children + into.size);
+    std::copy(from.counts, from.counts + from.size, into.counts + into.size);
+    const bool grandchildrenAreLeaves = depth + 1 == height_;
+    for (uint32_t i = 0; i < from.size; ++i) {
+      setParent(from.children[i], grandchildrenAreLeaves, first);
+    }
+    into.size += from.size;
+  }
+  parent.counts[firstIndex] += parent.counts[firstIndex + 1];
+  removeChild(parentId, firstIndex + 1, depth - 1);
+  rebalance(parentId, depth - 1);
 }
 
 void OpSequence::erase(size_t position) {
-  if (position >= size()) throw std::out_of_range("OpSequence: position past the end");
-  eraseNode(nodeAt(position));
+  if (position >= size_) throw std::out_of_range("OpSequence: position past the end");
+  const Id entry = entryAt(position);
+  unlinkEntry(entries_[entry].op.get(), entry);
+  removeEntry(entry);
 }
 
 size_t OpSequence::eraseAll(const ops::IrOp* op) {
-  const std::vector<NodeId> ids = nodesOf(op);
-  for (const NodeId id : ids) eraseNode(id);
-  return ids.size();
+  const Id* first = firstEntryOf_.find(op);
+  if (first == nullptr) return 0;
+  Id id = *first;
+  firstEntryOf_.erase(op);
+  size_t erased = 0;
+  while (id != kNone) {
+    const Id next = entries_[id].nextOfOp;
+    removeEntry(id);
+    id = next;
+    ++erased;
+  }
+  return erased;
 }
 
 size_t OpSequence::replaceAll(const ops::IrOp* op, const OpPtr& newOp) {
-  const std::vector<NodeId> ids = nodesOf(op);
+  const std::vector<Id> ids = entriesOf(op);
   if (op == newOp.get() || ids.empty()) return ids.size();
-  for (const NodeId id : ids) {
-    unlinkNode(op, id);
-    nodes_[id].op = newOp;
-    linkNode(newOp.get(), id);
+  for (const Id id : ids) {
+    unlinkEntry(op, id);
+    entries_[id].op = newOp;
+    linkEntry(newOp.get(), id);
   }
   viewStale_ = true;
   return ids.size();
@@ -189,63 +423,71 @@ size_t OpSequence::replaceAll(const ops::IrOp* op, const OpPtr& newOp) {
 void OpSequence::move(size_t from, size_t to) {
   if (from == to) return;
   OpPtr op = at(from);
+  // What the insertion needs is there before the entry leaves.
+  reserveForInsert();
   erase(from);
   insert(to, std::move(op));
 }
 
 void OpSequence::clear() {
-  nodes_.resize(1);
-  nodes_[0] = Node{};
-  freeHead_ = kNil;
-  root_ = kNil;
-  firstNodeOf_.clear();
+  entries_.clear();
+  leaves_.clear();
+  branches_.clear();
+  freeEntry_ = freeLeaf_ = freeBranch_ = kNone;
+  size_ = 0;
+  resetRoot();
+  firstEntryOf_.clear();
   view_.clear();
   viewStale_ = false;
 }
 
+// ---- Positions of ops ---------------------------------------------------------------------------
+
 size_t OpSequence::indexOf(const ops::IrOp* op) const {
-  size_t lowest = size();
-  const NodeId* first = firstNodeOf_.find(op);
+  size_t lowest = size_;
+  const Id* first = firstEntryOf_.find(op);
   if (first == nullptr) return lowest;
-  for (NodeId id = *first; id != kNil; id = nodes_[id].nextOfOp) {
+  for (Id id = *first; id != kNone; id = entries_[id].nextOfOp) {
     lowest = std::min(lowest, positionOf(id));
   }
   return lowest;
 }
 
-std::vector<OpSequence::NodeId> OpSequence::nodesOf(const ops::IrOp* op) const {
-  std::vector<NodeId> ids;
-  const NodeId* first = firstNodeOf_.find(op);
+std::vector<OpSequence::Id> OpSequence::entriesOf(const ops::IrOp* op) const {
+  std::vector<Id> ids;
+  const Id* first = firstEntryOf_.find(op);
   if (first == nullptr) return ids;
-  for (NodeId id = *first; id != kNil; id = nodes_[id].nextOfOp) ids.push_back(id);
+  for (Id id = *first; id != kNone; id = entries_[id].nextOfOp) ids.push_back(id);
   return ids;
 }
 
-void OpSequence::linkNode(const ops::IrOp* op, NodeId id) {
-  auto [first, inserted] = firstNodeOf_.tryEmplace(op, id);
+void OpSequence::linkEntry(const ops::IrOp* op, Id entry) {
+  auto [first, inserted] = firstEntryOf_.tryEmplace(op, entry);
   if (!inserted) {
-    nodes_[id].nextOfOp = *first;
-    *first = id;
+    entries_[entry].nextOfOp = *first;
+    *first = entry;
   }
 }
 
-void OpSequence::unlinkNode(const ops::IrOp* op, NodeId id) {
-  NodeId* first = firstNodeOf_.find(op);
+void OpSequence::unlinkEntry(const ops::IrOp* op, Id entry) {
+  Id* first = firstEntryOf_.find(op);
   if (first == nullptr) return;
-  if (*first == id) {
-    if (nodes_[id].nextOfOp == kNil) {
-      firstNodeOf_.erase(op);
+  if (*first == entry) {
+    if (entries_[entry].nextOfOp == kNone) {
+      firstEntryOf_.erase(op);
     } else {
-      *first = nodes_[id].nextOfOp;
+      *first = entries_[entry].nextOfOp;
     }
   } else {
-    NodeId previous = *first;
-    while (nodes_[previous].nextOfOp != id && nodes_[previous].nextOfOp != kNil) {
-      previous = nodes_[previous].nextOfOp;
+    Id previous = *first;
+    while (entries_[previous].nextOfOp != entry && entries_[previous].nextOfOp != kNone) {
+      previous = entries_[previous].nextOfOp;
     }
-    if (nodes_[previous].nextOfOp == id) nodes_[previous].nextOfOp = nodes_[id].nextOfOp;
+    if (entries_[previous].nextOfOp == entry) {
+      entries_[previous].nextOfOp = entries_[entry].nextOfOp;
+    }
   }
-  nodes_[id].nextOfOp = kNil;
+  entries_[entry].nextOfOp = kNone;
 }
 
 }  // namespace modeltools

@@ -1,10 +1,10 @@
 // A table from name to value (the graph's tensors and ops, the translator's records): the entries
-// sit side by side in one vector, and an open-addressing index (linear probing, power-of-two size,
-// at most half full) holds per entry a 32-bit tag of the name's hash and the entry's position.
-// Finding, adding and erasing a name touches one run of adjacent index slots and one entry,
-// whatever the table's size; an ordered tree would visit a node per level, most of them out of
-// the caches once the table is large. An erased entry is kept for the next name added; growing
-// rehashes the index from the tags alone.
+// sit side by side in one vector, each on a cache line of its own, and an open-addressing index
+// (linear probing, power-of-two size, at most half full) holds per entry a 32-bit tag of the
+// name's hash and the entry's position. Finding, adding and erasing a name touches one run of
+// adjacent index slots and one entry line, whatever the table's size; an ordered tree would visit
+// a node per level, most of them out of the caches once the table is large. An erased entry is
+// kept for the next name added; growing rehashes the index from the tags alone.
 //
 // The table has no order of its own. ordered() is a name-ordered copy, built on the first read
 // after a change, for the callers that walk the names in order.
@@ -26,7 +26,7 @@ namespace modeltools {
 template <class Value>
 class NameTable {
  public:
-  struct Entry {
+  struct alignas(64) Entry {
     std::string name;
     Value value;
     bool used = false;
@@ -37,9 +37,9 @@ class NameTable {
   // The value of the name, or null when the name is absent. Valid until the next change. The
   // non-const form lets the caller change the value, so it counts as a change of the table.
   const Value* find(const std::string& name) const {
+    if (size_ == 0) return nullptr;  // without hashing the name
     const size_t slot = probe(name, tagOf(name));
-    return slots_.empty() || slots_[slot].entry == kEmpty ? nullptr
-                                                          : &entries_[slots_[slot].entry].value;
+    return slots_[slot].entry == kEmpty ? nullptr : &entries_[slots_[slot].entry].value;
   }
   Value* find(const std::string& name) {
     const Value* found = std::as_const(*this).find(name);
@@ -47,6 +47,12 @@ class NameTable {
     return const_cast<Value*>(found);
   }
   bool contains(const std::string& name) const { return find(name) != nullptr; }
+  // Starts loading the index slot where a lookup of the name begins, so that an edit that is
+  // about to look up several names waits for their slots once instead of one after the other.
+  // Changes nothing.
+  void prefetch(const std::string& name) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(tagOf(name))]);
+  }
 
   // Adds the name with the value unless it is present; returns the stored value (valid until the
   // next change) and whether it was added.

@@ -145,6 +145,16 @@ def test_squash_refuses_an_op_not_in_the_graph():
                       "squash: Op loose is not in the graph")
 
 
+def test_prune_refuses_an_op_not_in_the_graph_before_reading_its_links():
+    """An op whose output is gone (ops hold their tensors weakly) is refused as not being in the
+    graph, not for the dangling link."""
+    g = two_ops()
+    op = m.IrOp("loose", "Cast")
+    op.set_output_tensors([m.IrTensor("gone", [1])])
+    refuses_unchanged(g, lambda: g.prune(op, True), RuntimeError,
+                      "prune: Op loose is not in the graph")
+
+
 def test_inject_refuses_an_op_of_another_graph():
     g, h = two_ops(), two_ops()
     refuses_unchanged(g, lambda: g.inject(h.get_op("z"), "y", "w"), RuntimeError,
