@@ -79,6 +79,19 @@ void releaseNode(Nodes& nodes, uint32_t& freeHead, uint32_t id) {
   freeHead = id;
 }
 
+// How a full node of capacity slots splits for an insertion at slot at: the left half keeps
+// keep slots (all of them for an insertion at the end, so that appending fills the nodes), and
+// the new slot goes into the left half or the right one.
+struct Split {
+  uint32_t keep;
+  bool intoLeft;
+};
+
+Split splitFor(uint32_t at, uint32_t capacity) {
+  const uint32_t keep = at == capacity ? capacity : capacity / 2;
+  return {keep, at < keep || (at == keep && keep < capacity)};
+}
+
 }  // namespace
 
 OpSequence::Id OpSequence::newLeaf() { return takeNode(leaves_, freeLeaf_, kNone); }
@@ -207,9 +220,8 @@ void OpSequence::insert(size_t position, OpPtr op) {
     entries_[id].leaf = node;
     return;
   }
-  // A full leaf splits in half; one filled at its end keeps its entries, so that a list built by
-  // appending fills its leaves.
-  const uint32_t keep = at == kLeafCapacity ? kLeafCapacity : kLeafCapacity / 2;
+  // A full leaf splits in half (see splitFor).
+  const auto [keep, intoLeft] = splitFor(at, kLeafCapacity);
   const Id rightId = newLeaf();
   Leaf& left = leaves_[node];
   Leaf& right = leaves_[rightId];
@@ -217,7 +229,6 @@ void OpSequence::insert(size_t position, OpPtr op) {
   std::copy(left.entries + keep, left.entries + kLeafCapacity, right.entries);
   left.size = keep;
   for (uint32_t i = 0; i < right.size; ++i) entries_[right.entries[i]].leaf = rightId;
-  const bool intoLeft = at < keep || (at == keep && keep < kLeafCapacity);
   Leaf& target = intoLeft ? left : right;
   const uint32_t targetAt = intoLeft ? at : at - keep;
   std::copy_backward(target.entries + targetAt, target.entries + target.size,
@@ -254,7 +265,7 @@ void OpSequence::addChild(Step* path, uint32_t depth, Id node, uint32_t count) {
     return;
   }
   // Split as a leaf does.
-  const uint32_t keep = index == kBranchCapacity ? kBranchCapacity : kBranchCapacity / 2;
+  const auto [keep, intoLeft] = splitFor(index, kBranchCapacity);
   const Id rightId = newBranch();
   Branch& left = branches_[branchId];
   Branch& right = branches_[rightId];
@@ -265,7 +276,7 @@ void OpSequence::addChild(Step* path, uint32_t depth, Id node, uint32_t count) {
   for (uint32_t i = 0; i < right.size; ++i) {
     setParent(right.children[i], childrenAreLeaves, rightId);
   }
-  if (index < keep || (index == keep && keep < kBranchCapacity)) {
+  if (intoLeft) {
     put(branchId, index);
   } else {
     put(rightId, index - keep);
