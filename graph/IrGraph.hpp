@@ -210,9 +210,11 @@ class IrGraph {
   void syncQuantInfo(const TensorPtr& first, const TensorPtr& second, bool bothWays);
 
   // ---- Ops -------------------------------------------------------------------------------------
-  // An op whose tensors are linked already: each must be the graph's tensor of its name (its
-  // caller links them back to the op). insertAtIndex -1 appends; 0 to the op count inserts
-  // before that position; other values: std::invalid_argument.
+  // An op whose tensors are linked already: each must be the graph's tensor of its name, no
+  // output may have another producer and no input may be one of its outputs; once every check
+  // (and the op's own validateOp) has passed, the tensors are linked back to the op where the
+  // caller has not linked them yet. insertAtIndex -1 appends; 0 to the op count inserts before
+  // that position; other values: std::invalid_argument.
   void addOp(const OpPtr& op, int32_t insertAtIndex = -1, bool doValidation = false);
   // Links the named inputs, canonicalises the op, infers its output shapes and data types,
   // creates or reuses the output tensors (a declared tensor without producer; one that another
@@ -403,9 +405,12 @@ class IrGraph {
                     const std::vector<AxisFormat>& outputAxisFormats, int32_t insertAtIndex,
                     bool doValidation);
 
-  // addOp's last step: the op's checks passed already (its name is free, its tensors are in the
-  // graph, the index is valid).
-  void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation);
+  // The op-config validation (when asked for) and the op's own validateOp, dropping the record
+  // of an op that fails them.
+  void checkOp(const OpPtr& op, bool doValidation);
+  // addOp's last step: every check passed already (the name is free, the tensors are in the
+  // graph and linked, the index is valid).
+  void insertCheckedOp(const OpPtr& op, int32_t insertAtIndex);
   // One graph input or output that modifyIoDatatype converts: the tensor, the type it gets, the
   // kind of op (Cast or Convert), the op's name and the name the old tensor takes.
   struct IoChange {

@@ -259,7 +259,8 @@ void IrGraph::injectOp(const char* method, const OpPtr& op, const std::string& i
   transferConsumers(input, output, moved);
   input->addConsumer(op);
   try {
-    insertCheckedOp(op, static_cast<int32_t>(position), doValidation);
+    checkOp(op, doValidation);
+    insertCheckedOp(op, static_cast<int32_t>(position));
   } catch (...) {
     transferConsumers(output, input, moved);
     input->removeConsumer(op);

@@ -32,6 +32,27 @@ void requireNoOtherProducer(const IrTensor& tensor, const IrGraph::OpPtr& op,
   }
 }
 
+// An op may not read a tensor it produces: every walk of the graph takes it to be acyclic.
+// inputName(i) and outputName(j) give the names of the op's inputs and outputs to be.
+template <typename InputName, typename OutputName>
+void requireNoOwnOutputRead(const std::string& opName, size_t inputCount, InputName&& inputName,
+                            size_t outputCount, OutputName&& outputName) {
+  for (size_t j = 0; j < outputCount; ++j) {
+    const std::string& output = outputName(j);
+    for (size_t i = 0; i < inputCount; ++i) {
+      if (inputName(i) == output)
+        throwError(kAddOp, "Op ", opName, " reads its own output ", output);
+    }
+  }
+}
+
+void requireNoOwnOutputRead(const std::string& opName, const ops::IrOp::TensorList& inputs,
+                            const ops::IrOp::TensorList& outputs) {
+  requireNoOwnOutputRead(
+      opName, inputs.size(), [&](size_t i) -> const std::string& { return inputs[i]->name(); },
+      outputs.size(), [&](size_t j) -> const std::string& { return outputs[j]->name(); });
+}
+
 // Refuses a static output shape whose number of elements does not fit in 32 bits (a shape with
 // a zero extent has none); no tensor of such a shape could be sized.
 void checkOutputElementCount(const IrTensorShape& shape, const std::string& tensorName,
@@ -161,15 +182,41 @@ void IrGraph::requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t ou
 
 void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (!op) throwError(kAddOp, "Invalid op");
-  if (findOp(op->getName())) throwError(kAddOp, "Op ", op->getName(), " already exists in graph");
-  // The caller links the tensors back to the op, before or (as the dictionary-driven builder
-  // does) right after this call.
+  const std::string& opName = op->getName();
+  if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
+  // The tensors must be the graph's own. The caller may have linked them back to the op already;
+  // what it has not linked yet is linked here, once every check has passed. A tensor that
+  // another op produces is refused, as the other forms refuse it.
   requireLinkedTensors(op, SIZE_MAX, SIZE_MAX, false);
+  const ops::IrOp::TensorList inputs = op->getInputs();
+  const ops::IrOp::TensorList outputs = op->getOutputs();
+  for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, op, opName);
+  requireNoOwnOutputRead(opName, inputs, outputs);
   checkInsertionIndex(insertAtIndex, *op);
-  insertCheckedOp(op, insertAtIndex, doValidation);
+  // The op is checked as the graph will hold it, linked back; a refusal takes back those links.
+  std::vector<TensorPtr> consumedNow;
+  std::vector<TensorPtr> producedNow;
+  for (const auto& tensor : inputs) {
+    if (tensor->getConsumers().contains(op)) continue;
+    tensor->addConsumer(op);
+    consumedNow.push_back(tensor);
+  }
+  for (const auto& tensor : outputs) {
+    if (tensor->getProducer() == op) continue;
+    tensor->setProducer(op);
+    producedNow.push_back(tensor);
+  }
+  try {
+    checkOp(op, doValidation);
+  } catch (...) {
+    for (const auto& tensor : producedNow) tensor->resetProducer();
+    for (const auto& tensor : consumedNow) tensor->removeConsumer(op);
+    throw;
+  }
+  insertCheckedOp(op, insertAtIndex);
 }
 
-void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
+void IrGraph::checkOp(const OpPtr& op, bool doValidation) {
   try {
     if (doValidation) validateZilOpConfig(op, true, "");
     op->validateOp();
@@ -178,6 +225,9 @@ void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex, bool doVal
     if (doValidation) forgetTranslatedOp(op->getName());
     throw;
   }
+}
+
+void IrGraph::insertCheckedOp(const OpPtr& op, int32_t insertAtIndex) {
   if (insertAtIndex == -1) {
     ops_.append(op);
   } else {
@@ -244,6 +294,23 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   if (inputCountBefore != 0 || outputCountBefore != 0) {
     requireLinkedTensors(op, inputCountBefore, outputCountBefore, true);
   }
+  {
+    // The inputs and outputs the op will have: those it came with, then the named ones.
+    const ops::IrOp::TensorList linkedInputs = op->getInputs();
+    const ops::IrOp::TensorList linkedOutputs = op->getOutputs();
+    const size_t namedInputsFrom = linkedInputs.size();
+    const size_t namedOutputsFrom = linkedOutputs.size();
+    requireNoOwnOutputRead(
+        opName, namedInputsFrom + inputNames.size(),
+        [&](size_t i) -> const std::string& {
+          return i < namedInputsFrom ? linkedInputs[i]->name() : inputNames[i - namedInputsFrom];
+        },
+        namedOutputsFrom + outputNames.size(),
+        [&](size_t j) -> const std::string& {
+          return j < namedOutputsFrom ? linkedOutputs[j]->name()
+                                      : outputNames[j - namedOutputsFrom];
+        });
+  }
 
   TensorLinkUndo links(&memory);
   links.newConsumerOf.reserve(inputs.size());
@@ -282,9 +349,9 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
       op->addOutputTensor(tensor, -1);
       ++outputsLinked;
     }
-    if (doValidation) validateZilOpConfig(op, true, "");
     // The name, the index and every link were checked above.
-    insertCheckedOp(op, insertAtIndex, false);
+    checkOp(op, doValidation);
+    insertCheckedOp(op, insertAtIndex);
   } catch (...) {
     if (doValidation) forgetTranslatedOp(opName);
     // Only the links this call appended, by position: a link the caller made by hand to the
@@ -318,9 +385,12 @@ void IrGraph::addOp(const std::string& opName, const std::string& opType,
     outputs.push_back(findTensor(outputName));
     if (!outputs.back()) throwMissingTensor(outputName, "output", opName);
   }
-  // Checked before the producers of the outputs are replaced.
+  // Checked before any link is made.
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
   for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, nullptr, opName);
+  requireNoOwnOutputRead(
+      opName, inputNames.size(), [&](size_t i) -> const std::string& { return inputNames[i]; },
+      outputNames.size(), [&](size_t j) -> const std::string& { return outputNames[j]; });
   const auto op = std::make_shared<ops::IrOp>(opName, opType, attributes, inputs, outputs);
   TensorLinkUndo links;
   for (const auto& tensor : inputs) links.linkInput(tensor, op);

@@ -100,22 +100,32 @@ void PyGraphApi::setTensorAttr(const std::string& name, const py::dict& entry,
   attrs->add(name, attributeTensor(name, dataType, required(entry, "data")));
 }
 
-std::shared_ptr<IrTensor> PyGraphApi::findOrAddTensor(const std::string& name, bool placeholder) {
+std::shared_ptr<IrTensor> PyGraphApi::findOrMakeTensor(const std::string& name, bool placeholder,
+                                                       ops::IrOp::TensorList& made) const {
   if (auto tensor = graph->getTensor(name)) return tensor;
-  auto tensor = std::make_shared<IrTensor>(
+  // A name given twice in one call is one tensor.
+  for (const auto& tensor : made) {
+    if (tensor->name() == name) return tensor;
+  }
+  made.push_back(std::make_shared<IrTensor>(
       name, std::vector<uint32_t>{}, ZIL_DATATYPE_FLOAT_32, AxisFormat::NOT_YET_DEFINED,
       AxisFormat::NOT_YET_DEFINED, placeholder ? IR_TENSOR_TYPE_NULL : IR_TENSOR_TYPE_NATIVE,
-      std::vector<uint32_t>{});
-  graph->addTensor(tensor);
-  return tensor;
+      std::vector<uint32_t>{}));
+  return made.back();
 }
 
-std::string PyGraphApi::omittedOutputName(const std::string& opName, size_t position) const {
+std::string PyGraphApi::omittedOutputName(const std::string& opName, size_t position,
+                                          const ops::IrOp::TensorList& made) const {
   const std::string base = opName + "_output_" + std::to_string(position);
+  const auto taken = [&](const std::string& name) {
+    if (graph->hasTensor(name)) return true;
+    for (const auto& tensor : made) {
+      if (tensor->name() == name) return true;
+    }
+    return false;
+  };
   std::string name = base;
-  for (uint64_t suffix = 1; graph->hasTensor(name); ++suffix) {
-    name = base + "_" + std::to_string(suffix);
-  }
+  for (uint64_t suffix = 1; taken(name); ++suffix) name = base + "_" + std::to_string(suffix);
   return name;
 }
 
@@ -125,22 +135,33 @@ py::bool_ PyGraphApi::addOp(const std::string& op_name, const std::string& type,
   auto attrs = std::make_shared<IrAttributes>();
   setAttrs(attrs, params);
 
+  // The tensors the call creates join the graph only with the op: a refused call creates none.
+  ops::IrOp::TensorList made;
   ops::IrOp::TensorList inputs;
   inputs.reserve(inputNames.size());
-  for (const auto& name : inputNames) inputs.push_back(findOrAddTensor(name, name.empty()));
+  for (const auto& name : inputNames) inputs.push_back(findOrMakeTensor(name, name.empty(), made));
   ops::IrOp::TensorList outputs;
   outputs.reserve(outputNames.size());
   for (size_t i = 0; i < outputNames.size(); ++i) {
     // An omitted output must not become a tensor "" that unrelated ops would share.
     const std::string& name = outputNames[i];
-    outputs.push_back(findOrAddTensor(name.empty() ? omittedOutputName(op_name, i) : name, false));
+    outputs.push_back(
+        findOrMakeTensor(name.empty() ? omittedOutputName(op_name, i, made) : name, false, made));
   }
 
   const auto op = std::make_shared<ops::IrOp>(op_name, type, attrs, inputs, outputs);
-  graph->addOp(op, -1, false);
-  for (const auto& tensor : inputs) tensor->addConsumer(op);
-  for (const auto& tensor : outputs) tensor->setProducer(op);
-  updateTensorInfo(op);
+  // The overrides are read before the graph changes, so that a malformed one changes nothing.
+  const std::vector<PlannedEncoding> encodings = planTensorInfo(op);
+  for (const auto& tensor : made) graph->addTensor(tensor);
+  try {
+    // The graph refuses a taken op name, an output another op produces and an op reading its own
+    // output, and links the tensors back to the op.
+    graph->addOp(op, -1, false);
+  } catch (...) {
+    for (const auto& tensor : made) graph->eraseTensor(tensor->name());
+    throw;
+  }
+  for (const auto& [tensor, info] : encodings) tensor->getEncoding() = info;
   return py::bool_(true);
 }
 
@@ -187,33 +208,32 @@ void PyGraphApi::setTensorOverrides(const py::dict& info) {
   tensorOverrides = info;
 }
 
-namespace {
-
-// Assigns fill(element) to each tensor whose name an element of the list carries; the last
-// matching element wins.
-template <typename Tensors, typename Fill>
-void applyEncodings(const Tensors& tensors, const py::list& encodings, Fill&& fill) {
-  for (const auto& tensor : tensors) {
-    for (auto element : encodings) {
-      const py::dict encoding = asDict(element);
-      if (required(encoding, "name").cast<std::string>() == tensor->name()) {
-        tensor->getEncoding() = fill(encoding);
+std::vector<PyGraphApi::PlannedEncoding> PyGraphApi::planTensorInfo(
+    const std::shared_ptr<ops::IrOp>& op) {
+  std::vector<PlannedEncoding> planned;
+  if (tensorOverrides.empty()) return planned;
+  const py::str opName(op->getName());
+  if (!tensorOverrides.contains(opName)) return planned;
+  const py::dict entry = asDict(tensorOverrides[opName]);
+  // Each tensor whose name an element of the list carries gets that element's record; the last
+  // matching element wins.
+  const auto plan = [&](const auto& tensors, const py::list& encodings) {
+    for (const auto& tensor : tensors) {
+      for (auto element : encodings) {
+        const py::dict encoding = asDict(element);
+        if (required(encoding, "name").cast<std::string>() == tensor->name()) {
+          planned.push_back({tensor, fillQuantInfo(encoding)});
+        }
       }
     }
-  }
+  };
+  plan(op->getOutputs(), py::list(required(entry, "output_encodings")));
+  plan(op->getAttrsOrEmpty().getStaticTensors(), py::list(required(entry, "param_encodings")));
+  return planned;
 }
 
-}  // namespace
-
 void PyGraphApi::updateTensorInfo(const std::shared_ptr<ops::IrOp>& op) {
-  if (tensorOverrides.empty()) return;
-  const py::str opName(op->getName());
-  if (!tensorOverrides.contains(opName)) return;
-  const py::dict entry = asDict(tensorOverrides[opName]);
-  const auto fill = [this](const py::dict& encoding) { return fillQuantInfo(encoding); };
-  applyEncodings(op->getOutputs(), py::list(required(entry, "output_encodings")), fill);
-  applyEncodings(op->getAttrsOrEmpty().getStaticTensors(),
-                 py::list(required(entry, "param_encodings")), fill);
+  for (const auto& [tensor, info] : planTensorInfo(op)) tensor->getEncoding() = info;
 }
 
 }  // namespace modeltools::irgraph_wrapper_api

@@ -31,11 +31,13 @@ class PyGraphApi {
   explicit PyGraphApi(const std::string& name);
 
   // ---- Graph building ----
-  // Builds the attributes from params (before the graph is touched), finds or creates the named
-  // tensors, adds a generic op of that type and applies the op's overrides; returns True.
-  // An omitted input ("") is the shared NULL placeholder tensor ""; an omitted output gets a
-  // NATIVE tensor of its own named <op_name>_output_<position> (a suffix keeps it unique). A
-  // later producer of a named tensor takes it over.
+  // Builds the attributes from params, finds or creates the named tensors, adds a generic op of
+  // that type and applies the op's overrides; returns True. A refused call (attributes,
+  // overrides, a taken op name, an output that another op produces, an op reading its own
+  // output, the op's own validateOp) leaves the graph as it was: the tensors it would create
+  // join the graph only with the op. An omitted input ("") is the shared NULL placeholder tensor
+  // ""; an omitted output gets a NATIVE tensor of its own named <op_name>_output_<position> (a
+  // suffix keeps it unique).
   pybind11::bool_ addOp(const std::string& op_name, const std::string& type,
                         const pybind11::dict& params, const std::vector<std::string>& inputNames,
                         const std::vector<std::string>& outputNames);
@@ -70,6 +72,12 @@ class PyGraphApi {
   void setTensorOverrides(const pybind11::dict& info);
   // Assigns the encodings the overrides list for the op's outputs and attribute tensors.
   void updateTensorInfo(const std::shared_ptr<ops::IrOp>& op);
+  // The same assignments, read from the overrides without making them.
+  struct PlannedEncoding {
+    std::shared_ptr<IrTensor> tensor;
+    IrQuantizationInfo info;
+  };
+  std::vector<PlannedEncoding> planTensorInfo(const std::shared_ptr<ops::IrOp>& op);
 
   const std::shared_ptr<IrGraph>& getGraph() const { return graph; }
 
@@ -78,8 +86,12 @@ class PyGraphApi {
   IrQuantizationInfo fillQuantInfoForArrayOf(const pybind11::dict& dict, bool overridden,
                                              int depth);
   std::shared_ptr<ops::IrOp> findOp(const char* method, const std::string& name) const;
-  std::shared_ptr<IrTensor> findOrAddTensor(const std::string& name, bool placeholder);
-  std::string omittedOutputName(const std::string& opName, size_t position) const;
+  // The graph's tensor of that name, else the one this call made already, else a new one
+  // (appended to made, not yet in the graph).
+  std::shared_ptr<IrTensor> findOrMakeTensor(const std::string& name, bool placeholder,
+                                             ops::IrOp::TensorList& made) const;
+  std::string omittedOutputName(const std::string& opName, size_t position,
+                                const ops::IrOp::TensorList& made) const;
 
   std::shared_ptr<IrGraph> graph;
   pybind11::dict tensorOverrides;

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from graph_consistency import api_consistency_faults, api_state, same_state
 from opclasses_support import error
 
 DT = m.Zil_DataType_t
@@ -130,13 +131,70 @@ def test_omitted_outputs_get_tensors_of_their_own():
     assert generated.get_tensor_type() == TT.IR_TENSOR_TYPE_NATIVE
 
 
-def test_a_later_producer_takes_a_named_tensor_over():
+def api_with_two_ops():
+    """in --first--> y --act--> z, and a constant attribute on first."""
     api = m.PyGraphApi("g")
-    api.add_op("first", "Any", {}, ["x"], ["y"])
-    api.add_op("second", "Any", {}, ["x"], ["y"])
-    assert producer(api, "y").name == "second"
-    assert consumer_names(api, "x") == ["first", "second"]
-    assert list(api.get_output_tensors("first")) == ["y"]
+    api.add_op("first", "Any", {"w": {"atype": TENSOR, "dtype": DT.ZIL_DATATYPE_FLOAT_32,
+                                      "data": [1.0, 2.0]}}, ["in"], ["y"])
+    api.add_op("act", "Relu", {}, ["y"], ["z"])
+    return api
+
+
+NAMES = ["in", "y", "z", "fresh_in", "fresh_out", "", "first_output_0", "loop"]
+OPS = ["first", "act", "second", "r", "n", "loop"]
+
+
+@pytest.mark.parametrize("call, exc_type, text", [
+    # A tensor has one producer: a later op does not take it over.
+    (lambda api: api.add_op("second", "Any", {}, ["fresh_in"], ["y"]), RuntimeError,
+     "addOp: Tensor y is already produced by Op first; Op second cannot produce it too"),
+    (lambda api: api.add_op("second", "Any", {}, ["in"], ["fresh_out", "z"]), RuntimeError,
+     "addOp: Tensor z is already produced by Op act; Op second cannot produce it too"),
+    (lambda api: api.add_op("first", "Any", {}, ["fresh_in", ""], ["fresh_out", ""]),
+     RuntimeError, "addOp: Op first already exists in graph"),
+    (lambda api: api.add_op("r", "Relu", {}, [], ["fresh_out"]), ValueError,
+     "validateOp: Unable to create IrOp with no input tensor!"),
+    (lambda api: api.add_op("n", "Relu", {}, ["fresh_in"], []), ValueError,
+     "validateOp: Unable to create IrOp with no output tensor!"),
+    (lambda api: api.add_op("loop", "Any", {}, ["fresh_in", "loop"], ["loop"]), RuntimeError,
+     "addOp: Op loop reads its own output loop"),
+    (lambda api: api.add_op("loop", "Any", {}, ["in", "z"], ["z"]), RuntimeError,
+     "addOp: Tensor z is already produced by Op act; Op loop cannot produce it too"),
+])
+def test_refused_add_op_creates_nothing(call, exc_type, text):
+    api = api_with_two_ops()
+    before = api_state(api, NAMES, OPS)
+    assert error(exc_type, lambda: call(api)) == text
+    assert same_state(before, api_state(api, NAMES, OPS))
+    assert api_consistency_faults(api, NAMES, OPS) == []
+    assert api.get_output_tensor("fresh_in") is None and api.get_output_tensor("") is None
+    assert [producer(api, n).name for n in ("y", "z")] == ["first", "act"]
+
+
+def test_refused_overrides_change_nothing():
+    api = m.PyGraphApi("g")
+    api.set_tensor_overrides({"op": {"output_encodings": [{"name": "y", "bw": 8}]},
+                              "nameless": {"output_encodings": [{"bw": 8}],
+                                           "param_encodings": []}})
+    api.add_op("in", "input", {}, [], ["x"])
+    names, ops = ["x", "y", "w"], ["in", "op", "nameless"]
+    before = api_state(api, names, ops)
+    assert error(KeyError, lambda: api.add_op("op", "Any", {}, ["x"], ["y"])) == (
+        "'param_encodings'")
+    assert error(KeyError, lambda: api.add_op("nameless", "Any", {}, ["x"], ["w"])) == "'name'"
+    assert same_state(before, api_state(api, names, ops))
+    assert api.get_output_tensor("y") is None
+
+
+def test_ops_added_after_refusals_link_consistently():
+    api = api_with_two_ops()
+    error(RuntimeError, lambda: api.add_op("second", "Any", {}, ["fresh_in"], ["y"]))
+    assert api.add_op("second", "Any", {}, ["y", "fresh_in", "fresh_in"], ["fresh_out", ""])
+    assert consumer_names(api, "y") == ["act", "second"]
+    assert sorted(api.get_output_tensors("second")) == ["fresh_out", "second_output_1"]
+    assert api.get_output_tensor("fresh_in").get_tensor_type() == TT.IR_TENSOR_TYPE_NATIVE
+    names = NAMES + ["second_output_1"]
+    assert api_consistency_faults(api, names, OPS) == []
 
 
 def test_op_refusals_of_the_graph():
@@ -145,11 +203,7 @@ def test_op_refusals_of_the_graph():
     api.add_op("conv", "Conv2d", {}, ["x"], ["y"])
     assert error(RuntimeError, lambda: api.add_op("conv", "Conv2d", {}, ["x"], ["y2"])) == (
         "addOp: Op conv already exists in graph")
-    assert error(ValueError, lambda: api.add_op("r", "Relu", {}, [], ["out"])) == (
-        "validateOp: Unable to create IrOp with no input tensor!")
-    assert api.get_output_tensor("out") is not None  # created before the op was refused
-    assert error(ValueError, lambda: api.add_op("n", "Relu", {}, ["x"], [])) == (
-        "validateOp: Unable to create IrOp with no output tensor!")
+    assert api.get_output_tensor("y2") is None
 
 
 @pytest.mark.parametrize("call, text", [
@@ -454,20 +508,6 @@ def test_overrides_apply_to_outputs_and_params():
         QE.ZIL_QUANTIZATION_ENCODING_BW_SCALE_OFFSET)
     assert error(RuntimeError, lambda: api.set_tensor_overrides({})) == (
         "setTensorOverrides: setTensorInfo should be called prior to graph construction")
-
-
-def test_override_failures_keep_the_op():
-    api = m.PyGraphApi("g")
-    api.set_tensor_overrides({"other": {}})
-    api.set_tensor_overrides({"op": {"output_encodings": [{"name": "y", "bw": 8}]},
-                              "nameless": {"output_encodings": [{"bw": 8}],
-                                           "param_encodings": []}})
-    assert error(KeyError, lambda: api.add_op("op", "Any", {}, ["x"], ["y"])) == (
-        "'param_encodings'")
-    assert producer(api, "y").name == "op"
-    assert api.get_output_tensor("y").get_encoding().type == (
-        QE.ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET)
-    assert error(KeyError, lambda: api.add_op("nameless", "Any", {}, ["x"], ["w"])) == "'name'"
 
 
 # ---- Registration -------------------------------------------------------------------------------

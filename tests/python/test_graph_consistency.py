@@ -220,6 +220,118 @@ def test_add_op_onto_a_produced_tensor_is_refused_naming_both_ops():
     assert_consistent(g)
 
 
+def hand_linked(graph, op, input_names, output_names, back_links=True):
+    """The op linked by hand to the graph's tensors of those names, back-links included unless
+    told otherwise; not yet added."""
+    for name in input_names:
+        op.add_input_tensor(graph.get_tensor(name))
+        if back_links:
+            graph.get_tensor(name).add_consumer(op)
+    for name in output_names:
+        op.add_output_tensor(graph.get_tensor(name))
+        if back_links:
+            graph.get_tensor(name).set_producer(op)
+    return op
+
+
+@pytest.mark.parametrize("inputs, outputs, back_links, text", [
+    # Linked by hand onto a tensor another op produces (the back-link not made, or made).
+    (["a"], ["y"], False,
+     "addOp: Tensor y is already produced by Op x; Op p cannot produce it too"),
+    (["a"], ["declared", "out"], False,
+     "addOp: Tensor out is already produced by Op z; Op p cannot produce it too"),
+    # An op reading its own output: a cycle.
+    (["a", "declared"], ["declared"], True, "addOp: Op p reads its own output declared"),
+    (["declared"], ["declared"], False, "addOp: Op p reads its own output declared"),
+])
+def test_add_op_of_a_linked_op_refuses_what_by_names_refuses(inputs, outputs, back_links, text):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    op = m.IrOp("p", "Cast")
+    # The hand links come first: what the refusal must leave is the graph with them (with
+    # back-links to an op outside the graph, not a consistent one).
+    hand_linked(g, op, inputs, outputs, back_links)
+    before = graph_state(g)
+    assert error(RuntimeError, lambda: g.add_op(op)) == text
+    assert same_state(before, graph_state(g))
+    assert not g.has_op("p")
+
+
+@pytest.mark.parametrize("inputs, outputs, text", [
+    (["a", "declared"], ["declared"], "addOp: Op p reads its own output declared"),
+    (["a"], ["fresh", "a"], "addOp: Op p reads its own output a"),
+])
+def test_add_op_by_names_refuses_an_op_reading_its_own_output(inputs, outputs, text):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    refuses_unchanged(g, lambda: g.add_op(m.IrOp("p", "Cast"), inputs, outputs), RuntimeError,
+                      text)
+    # Linked by hand to one of them first, named the other: the same cycle.
+    op = hand_linked(g, m.IrOp("q", "Cast"), ["declared"], [])
+    before = graph_state(g)
+    assert error(RuntimeError, lambda: g.add_op(op, [], ["declared"])) == (
+        "addOp: Op q reads its own output declared")
+    assert same_state(before, graph_state(g))
+
+
+def test_add_op_of_a_linked_op_links_back_what_the_caller_left():
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    op = hand_linked(g, m.IrOp("p", "Cast"), ["y", "a"], ["declared"], back_links=False)
+    g.get_tensor("a").add_consumer(op)  # one back-link made by hand, the others not
+    g.add_op(op, 0)
+    assert_consistent(g)
+    assert g.get_tensor("declared").get_producer() is op
+    assert sorted(c.name for c in g.get_tensor("y").get_consumers()) == ["p", "z"]
+    assert [o.name for o in g.get_ops()] == ["p", "x", "z"]
+    # Linking back afterwards, as a caller of this form may, changes nothing more.
+    g.get_tensor("y").add_consumer(op)
+    g.get_tensor("declared").set_producer(op)
+    assert_consistent(g)
+
+
+@pytest.mark.parametrize("op_type, inputs, do_validation, exc_type, text", [
+    ("Relu", [], False, ValueError, "validateOp: Unable to create IrOp with no input tensor!"),
+    ("NoSuchType", ["a"], True, RuntimeError,
+     "validateZilOpConfig: Failed ZIL validation for p with error\n"),
+])
+def test_a_refused_linked_op_takes_back_the_links_add_op_made(op_type, inputs, do_validation,
+                                                               exc_type, text):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    op = hand_linked(g, m.IrOp("p", op_type), inputs, ["declared"], back_links=False)
+    before = graph_state(g)
+    assert error(exc_type, lambda: g.add_op(op, doValidation=do_validation)).startswith(text)
+    assert same_state(before, graph_state(g))
+    assert g.get_tensor("declared").get_producer() is None
+
+
+@pytest.mark.parametrize("change", [
+    lambda g: g.get_op("q").attrs.addUint32("operation", 2, USAGE.IR_ATTR_USAGE_CORE),  # value
+    lambda g: g.get_op("q").attrs.addUint32("operation", 0, USAGE.IR_ATTR_USAGE_LEGACY),  # usage
+    lambda g: g.get_op("q").attrs.addInt32("operation", 0, USAGE.IR_ATTR_USAGE_CORE),  # type
+    lambda g: g.get_op("q").attrs.addString("other", "v", USAGE.IR_ATTR_USAGE_CORE),  # name
+    lambda g: g.get_op("q").attrs.add("t", m.IrStaticTensor("t", [2], np.float32([1, 2]),
+                                                            DT.ZIL_DATATYPE_FLOAT_32)),
+    lambda g: g.get_op("q").set_op_affinity(m.IrOpAffinity.UNSET),
+    lambda g: setattr(g.get_tensor("y").get_encoding().encInfo, "bw", 4),
+    lambda g: setattr(g.get_tensor("y").get_encoding(), "type",
+                      m.Zil_QuantizationEncoding_t.ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET),
+    lambda g: g.get_tensor("y").set_updateable(True),
+    lambda g: g.get_tensor("y").set_permute_order_to_src([1, 0]),
+    lambda g: g.get_tensor("y").set_quantizable(False),
+    lambda g: g.add_src_op_info("q", ["a"], ["y"]),
+])
+def test_refusal_check_sees_every_readable_change(change):
+    """What a refusal must leave includes attributes, encodings, flags and trace records:
+    changing any of them is seen."""
+    g = two_ops()
+    g.add_op(m.ElementwiseBinaryOp("q", attrs_of(operation=("Uint32", 0))), ["a", "b"], ["q_out"])
+    before = graph_state(g)
+    change(g)
+    assert not same_state(before, graph_state(g))
+
+
 def test_add_op_of_an_op_of_another_graph_is_refused():
     g, h = two_ops(), two_ops()
     h.add_op(m.IrOp("hz", "Cast"), ["y"], ["h_out"])
@@ -272,8 +384,12 @@ def test_replace_refused_after_the_new_op_linked_the_outputs_puts_them_back():
 
 def test_squash_refuses_an_op_that_reads_its_own_output():
     g = m.IrGraph("g")
-    g.add_tensor("loop", [1, 4], tensorType=APP_WRITE)
-    g.add_op(m.IrOp("self", "Cast"), ["loop"], ["loop"])  # a declared tensor taken over
+    g.add_tensor("x", [1, 4], tensorType=APP_WRITE)
+    g.add_op(m.IrOp("self", "Cast"), ["x"], ["loop"])
+    # add_op refuses such an op; linking by hand afterwards still makes one.
+    op, loop = g.get_op("self"), g.get_tensor("loop")
+    op.add_input_tensor(loop)
+    loop.add_consumer(op)
     assert_consistent(g)
     refuses_unchanged(g, lambda: g.squash(g.get_op("self"), "loop", True, False), RuntimeError,
                       "squash: Op self reads its own output loop")

@@ -106,9 +106,7 @@ TEST(AddOpByNames, RejectedArgumentsChangeNothing) {
       {"duplicate name before any link", [&] { graph.addOp(testOp("op0"), {"in2"}, {"op0_out"}); },
        "addOp: Op op0 already exists in graph", false},
       {"missing input after a present one",
-       [&] {
-         graph.addOp(testOp("n"), {"in2", "nope"}, {"o"});
-       },
+       [&] { graph.addOp(testOp("n"), {"in2", "nope"}, {"o"}); },
        "addOp: Graph has no tensor nope referred to as input for Op n", false},
       {"index past the op count", [&] { graph.addOp(testOp("n"), {"in"}, {"o"}, {}, 2); },
        "addOp: Invalid insertion index 2 for op n", true},
@@ -163,10 +161,7 @@ TEST(AddOpByNames, FailureInALaterStepUndoesTheLinks) {
   for (const auto& c : cases) {
     auto op = testOp("n");
     c.setUp(*op);
-    EXPECT_EQ(anyErrorText([&] {
-                graph.addOp(op, {"in", "op0_out"}, {"new", "reused"});
-              }),
-              c.text)
+    EXPECT_EQ(anyErrorText([&] { graph.addOp(op, {"in", "op0_out"}, {"new", "reused"}); }), c.text)
         << c.what;
     EXPECT_EQ(snapshot(graph), before) << c.what;
     EXPECT_EQ(reused->getProducer(), nullptr) << c.what;
@@ -258,6 +253,18 @@ TEST(AddOpByType, BuildsAPlainOpOverExistingTensors) {
             "addOp: Op p already exists in graph");
   EXPECT_FALSE(graph.getTensor("other")->getProducer());
   EXPECT_EQ(graph.getTensor("in")->getConsumers().size(), 1u);
+
+  // Another producer's tensor and an op reading its own output are refused before any link.
+  const std::string after = snapshot(graph);
+  const auto addPlain = [&](const std::string& name, std::vector<std::string> inputs,
+                            std::vector<std::string> outputs) {
+    graph.addOp(name, "Plain", std::make_shared<IrAttributes>(), inputs, outputs, false, "");
+  };
+  EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in"}, {"other", "out"}); }),
+            "addOp: Tensor out is already produced by Op p; Op q cannot produce it too");
+  EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in", "other"}, {"other"}); }),
+            "addOp: Op q reads its own output other");
+  EXPECT_EQ(snapshot(graph), after);
 }
 
 TEST(AddOpLinked, ChecksNameAndTensorsThenInserts) {
@@ -280,12 +287,40 @@ TEST(AddOpLinked, ChecksNameAndTensorsThenInserts) {
             "addOp: Graph has no tensor stray referred to as input for Op other");
   EXPECT_EQ(errorText<std::invalid_argument>([&] { graph.addOp(op, 1); }),
             "addOp: Invalid insertion index 1 for op linked");
+  // A failing validateOp takes back the links the call made.
+  const std::string before = snapshot(graph);
+  op->failValidateOp = true;
+  EXPECT_EQ(errorText<std::invalid_argument>([&] { graph.addOp(op); }), "validateOp: refused");
+  EXPECT_EQ(snapshot(graph), before);
+  op->failValidateOp = false;
   graph.addOp(op, 0);
-  EXPECT_EQ(op->validateOpCalls, 1);
-  EXPECT_FALSE(out->getProducer());  // this form links nothing
+  EXPECT_EQ(op->validateOpCalls, 2);
+  // What the caller had not linked back, the graph links.
+  EXPECT_EQ(out->getProducer(), op);
+  EXPECT_TRUE(in->getConsumers().contains(op));
   EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(op); }),
             "addOp: Op linked already exists in graph");
   EXPECT_EQ(graph.getOps().size(), 1u);
+
+  // An output that another op produces, and an op reading its own output, are refused.
+  auto second = testOp("second");
+  second->addInputTensor(in);
+  second->addOutputTensor(out);
+  EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(second); }),
+            "addOp: Tensor out is already produced by Op linked; Op second cannot produce it too");
+  auto looped = testOp("looped");
+  looped->addInputTensor(out);
+  looped->addOutputTensor(out);
+  EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(looped); }),
+            "addOp: Tensor out is already produced by Op linked; Op looped cannot produce it too");
+  graph.addTensor(tensorOf("spare", IR_TENSOR_TYPE_NATIVE));
+  auto spare = testOp("spare_loop");
+  spare->addInputTensor(graph.getTensor("spare"));
+  spare->addOutputTensor(graph.getTensor("spare"));
+  const std::string linkedState = snapshot(graph);
+  EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(spare); }),
+            "addOp: Op spare_loop reads its own output spare");
+  EXPECT_EQ(snapshot(graph), linkedState);
 }
 
 TEST(GraphOps, Lookups) {
