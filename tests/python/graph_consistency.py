@@ -185,7 +185,7 @@ def api_consistency_faults(api, tensor_names, op_names):
             faults.append(f"op {name} is linked to graph tensors but not in the graph")
             continue
         outputs = api.get_output_tensors(name)
-        if sorted(outputs) != sorted(t.name() for t in op.outputs()):
+        if sorted(outputs) != sorted({t.name() for t in op.outputs()}):
             faults.append(f"op {name}: the graph's outputs {sorted(outputs)} are not the op's")
         for role, linked in (("input", op.inputs()), ("output", op.outputs())):
             for tensor in linked:

@@ -839,9 +839,10 @@ class EditGraphs:
             self.run.check(not faults, f"{label} left {graph.name} inconsistent: {faults}")
             names.update(op.name for op in graph.get_ops())
 
-    def call(self, label, function):
+    def call(self, label, function, after_refusal=None):
         """Runs one public call: afterwards every edit graph is consistent, and a refusal left
-        each of them as it was."""
+        each of them as it was. after_refusal takes back what the caller itself did before a
+        call that was refused (links made by hand), once the sameness is checked."""
         self.run.note(label)
         before = [graph_state(graph) for graph in self.graphs]
         ok, result = self.run.attempt(function)
@@ -849,6 +850,8 @@ class EditGraphs:
             for graph, state in zip(self.graphs, before):
                 self.run.check(same_state(state, graph_state(graph)),
                                f"refused {label} ({result}) changed {graph.name}")
+            if after_refusal is not None:
+                after_refusal()
         self.check_all(label)
         return ok, result
 
@@ -1026,6 +1029,66 @@ class EditGraphs:
         if tensors:
             self.kept.append(rng.choice(tensors))
 
+    def linked_add(self, graph):
+        """An op linked by hand to tensors of the graph (fresh, declared, produced ones, one of
+        its own inputs, now and then a tensor of another graph), with all, some or none of the
+        back-links made, then added with add_op(op)."""
+        rng, fresh = self.run.rng, self.run.fresh
+        names = list(graph.get_tensor_map())
+        if not names:
+            return
+        op = self.new_op(4)
+        if op.inputs() or op.outputs() or not op.name:
+            return
+        inputs = [rng.choice(names) for _ in range(rng.choice([0, 1, 1, 2]))]
+        outputs = []
+        for _ in range(rng.choice([1, 1, 2])):
+            roll = rng.random()
+            if roll < 0.5:
+                name = fresh("el")
+                self.call(f"{graph.name}.add_tensor({name!r})",
+                          lambda: graph.add_tensor(name, [1, 2, 3, 4]))
+            elif roll < 0.6 and inputs:
+                name = rng.choice(inputs)  # reads its own output
+            else:
+                name = rng.choice(names)  # declared or produced
+            outputs.append(name)
+        tensors = lambda chosen: [graph.get_tensor(n) for n in chosen]  # noqa: E731
+        in_tensors, out_tensors = tensors(inputs), tensors(outputs)
+        others = [g for g in self.graphs if g is not graph and g.get_tensor_map()]
+        if others and rng.random() < 0.05:  # a namesake of another graph
+            other = rng.choice(others)
+            in_tensors.append(rng.choice(list(other.get_tensor_map().values())))
+        back = rng.choice(["all", "some", "none"])
+        linked_back = []
+        for tensor in in_tensors:
+            op.add_input_tensor(tensor)
+            if back == "all" or (back == "some" and rng.random() < 0.5):
+                if op not in tensor.get_consumers():
+                    tensor.add_consumer(op)
+                    linked_back.append(("consumer", tensor))
+        for tensor in out_tensors:
+            op.add_output_tensor(tensor)
+            if tensor.get_producer() is None and (
+                    back == "all" or (back == "some" and rng.random() < 0.5)):
+                tensor.set_producer(op)
+                linked_back.append(("producer", tensor))
+
+        def take_back():
+            for kind, tensor in linked_back:
+                if kind == "producer":
+                    tensor.set_producer(None)
+                elif op in tensor.get_consumers():
+                    graph_of = next((g for g in self.graphs
+                                     if g.get_tensor(tensor.name()) is tensor), graph)
+                    graph_of.remove_op_as_consumer(op, tensor)
+
+        index = rng.choice([-1, -1, 0, len(graph.get_ops()), len(graph.get_ops()) + 1])
+        validate = rng.random() < 0.2
+        self.call(f"{graph.name}.add_op({op.name!r} linked to {[t.name() for t in in_tensors]} "
+                  f"-> {outputs}, back-links {back}, index {index}, validate {validate})",
+                  lambda: graph.add_op(op, index, validate), after_refusal=take_back)
+
     def drop(self):
         """A graph goes; its handles stay in use."""
         if self.graphs:
@@ -1040,7 +1103,7 @@ class EditGraphs:
 EDIT_STEPS = [(EditGraphs.build, 5), (EditGraphs.replace, 2), (EditGraphs.inject, 2),
               (EditGraphs.implicit_permute, 2), (EditGraphs.squash, 2), (EditGraphs.prune, 2),
               (EditGraphs.io_types, 1), (EditGraphs.retype, 1), (EditGraphs.disconnected, 1),
-              (EditGraphs.small_edits, 2)]
+              (EditGraphs.small_edits, 2), (EditGraphs.linked_add, 3)]
 
 
 def graph_edit(run):
@@ -1055,6 +1118,82 @@ def graph_edit(run):
 
 
 STEPS.append((graph_edit, 12))
+
+
+# ---- PyGraphApi --------------------------------------------------------------------------------
+# Builders fed op names, types and tensor names as a converter would: fresh and taken op names,
+# fresh, omitted, declared and produced tensor names, an op reading its own output, ops that
+# refuse themselves, overrides that cannot be read. After every call the builder's graph is
+# consistent as far as the names reach, and a refused call left it as it was.
+
+from graph_consistency import api_consistency_faults, api_state  # noqa: E402
+
+API_TYPES = ["Any", "Any", "Relu", "input", "Conv2d"]
+
+
+class ApiBuilders:
+    def __init__(self, run):
+        self.run = run
+        self.builders = []  # [api, tensor names used, op names used]
+
+    def builder(self):
+        rng = self.run.rng
+        if not self.builders or rng.random() < 0.03:
+            api = m.PyGraphApi(self.run.fresh("api"))
+            if rng.random() < 0.3:
+                overrides = {f"ao{rng.randrange(1, 400)}": {
+                    "output_encodings": [{"name": f"at{rng.randrange(1, 400)}", "bw": 8}],
+                    "param_encodings": [] if rng.random() < 0.7 else [{"bw": 8}]}}
+                api.set_tensor_overrides(overrides)
+            self.builders.append([api, set(), set()])
+            if len(self.builders) > 3:
+                self.builders.pop(0)
+        return rng.choice(self.builders)
+
+    def name(self, used, prefix):
+        rng = self.run.rng
+        if used and rng.random() < 0.6:
+            return rng.choice(sorted(used))
+        return "" if rng.random() < 0.08 else self.run.fresh(prefix)
+
+    def add_op(self):
+        rng = self.run.rng
+        api, tensors, ops = self.builder()
+        op_name = rng.choice(sorted(ops)) if ops and rng.random() < 0.15 else self.run.fresh("ao")
+        op_type = rng.choice(API_TYPES)
+        inputs = [self.name(tensors, "at") for _ in range(rng.choice([0, 1, 1, 2]))]
+        outputs = [self.name(tensors, "at") for _ in range(rng.choice([0, 1, 1, 2]))]
+        if inputs and outputs and rng.random() < 0.1:
+            outputs[0] = rng.choice(inputs)
+        params = {}
+        if rng.random() < 0.3:
+            params["w"] = {"atype": m.ZIL_PARAMTYPE_TENSOR, "dtype": F32, "data": [1.0, 2.0]}
+        names = sorted(tensors | set(inputs) | set(outputs) |
+                       {f"{op_name}_output_{i}" for i in range(len(outputs))})
+        op_names = sorted(ops | {op_name})
+        label = f"{api.name if hasattr(api, 'name') else 'api'}.add_op({op_name!r}, " \
+                f"{op_type!r}, {inputs}, {outputs})"
+        self.run.note(label)
+        before = api_state(api, names, op_names)
+        ok, result = self.run.attempt(lambda: api.add_op(op_name, op_type, params, inputs,
+                                                         outputs))
+        if ok:
+            ops.add(op_name)
+            tensors.update(n for n in names if api.get_output_tensor(n) is not None)
+        else:
+            self.run.check(same_state(before, api_state(api, names, op_names)),
+                           f"refused {label} ({result}) changed the graph")
+        faults = api_consistency_faults(api, sorted(tensors | set(names)), op_names)
+        self.run.check(not faults, f"{label} left the graph inconsistent: {faults}")
+
+
+def api_step(run):
+    if not hasattr(run, "api_builders"):
+        run.api_builders = ApiBuilders(run)
+    run.api_builders.add_op()
+
+
+STEPS.append((api_step, 4))
 
 
 # The pooling extents step, kept apart from the table above.
