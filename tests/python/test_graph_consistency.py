@@ -332,6 +332,26 @@ def test_refusal_check_sees_every_readable_change(change):
     assert not same_state(before, graph_state(g))
 
 
+def test_a_refused_sparse_op_leaves_its_declared_output_dense():
+    """CreateSparse gives the output it links a sparse layout. Refused after that link (its
+    validation fails: the declared output's type is not the values' type), the output stays
+    dense: a dense activation reading it validates."""
+    g = m.IrGraph("g")
+    g.add_static_tensor("indices", np.array([[0, 0], [1, 1], [2, 2]], np.int32))
+    g.add_tensor("values", [3], tensorType=APP_WRITE)
+    g.add_tensor("out", [3, 3], DT.ZIL_DATATYPE_INT_8, quantizable=False)
+    before = graph_state(g)
+    assert error(RuntimeError, lambda: g.add_op(m.CreateSparseOp("cs", m.IrAttributes()),
+                                                ["indices", "values"], ["out"],
+                                                doValidation=True)).startswith(
+        "validateZilOpConfig: Failed ZIL validation for cs with error\n")
+    assert same_state(before, graph_state(g))
+    g.add_op(m.NeuronOp("relu", attrs_of(neuron_type=("String", "Relu",
+                                                      USAGE.IR_ATTR_USAGE_SUPPLEMENTAL))),
+             ["out"], ["dense"])
+    assert g.validate_graph() is None
+
+
 def test_add_op_of_an_op_of_another_graph_is_refused():
     g, h = two_ops(), two_ops()
     h.add_op(m.IrOp("hz", "Cast"), ["y"], ["h_out"])

@@ -1,5 +1,6 @@
 // Adding ops: by names, with shapes, by type and already linked; lookups.
 #include "GraphTestSupport.hpp"
+#include "ops/layout/SparseOps.hpp"
 
 namespace graph_test {
 namespace {
@@ -321,6 +322,41 @@ TEST(AddOpLinked, ChecksNameAndTensorsThenInserts) {
   EXPECT_EQ(errorText<std::runtime_error>([&] { graph.addOp(spare); }),
             "addOp: Op spare_loop reads its own output spare");
   EXPECT_EQ(snapshot(graph), linkedState);
+}
+
+// A sparse op gives a declared output it links a sparse layout; a call refused after that link
+// leaves the tensor as it was.
+TEST(AddOpByNames, RefusedSparseOpLeavesTheDeclaredOutputDense) {
+  IrGraph graph("g");
+  const auto indices = addInput(graph, "indices");
+  indices->setShape(std::vector<uint32_t>{3, 2});
+  indices->setDataType(ZIL_DATATYPE_INT_32);
+  addInput(graph, "values")->setShape(std::vector<uint32_t>{3});
+  auto out = tensorOf("out", IR_TENSOR_TYPE_NATIVE, {3, 3});
+  out->setDataType(ZIL_DATATYPE_INT_8);  // the values are FLOAT_32: the validator refuses
+  graph.addTensor(out);
+  const auto sparse = [] {
+    return std::make_shared<ops::CreateSparseOp>("cs", std::make_shared<IrAttributes>());
+  };
+  const std::string before = snapshot(graph);
+  EXPECT_NE(anyErrorText([&] {
+              graph.addOp(sparse(), {"indices", "values"}, {"out"}, {}, -1, true);
+            }).find("Failed ZIL validation for cs"),
+            std::string::npos);
+  EXPECT_EQ(out->getSparseParams().layout, ZIL_SPARSE_LAYOUT_UNDEFINED);
+  // With the shapes given, a second output too large to create is refused after the first link.
+  EXPECT_NE(anyErrorText([&] {
+              graph.addOp(sparse(), {"indices", "values"}, {"out", "huge"},
+                          {IrTensorShape({3, 3}), IrTensorShape({65536, 65536, 2})}, {}, -1, false);
+            }).find("does not fit in 32 bits"),
+            std::string::npos);
+  EXPECT_EQ(out->getSparseParams().layout, ZIL_SPARSE_LAYOUT_UNDEFINED);
+  EXPECT_EQ(snapshot(graph), before);
+  EXPECT_EQ(out->dataType(), ZIL_DATATYPE_INT_8);
+  // Accepted, the output takes the layout.
+  out->setDataType(ZIL_DATATYPE_FLOAT_32);
+  graph.addOp(sparse(), {"indices", "values"}, {"out"}, {}, -1, true);
+  EXPECT_EQ(out->getSparseParams().layout, ZIL_SPARSE_LAYOUT_HYBRID_COO);
 }
 
 TEST(GraphOps, Lookups) {
