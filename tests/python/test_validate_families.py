@@ -336,9 +336,7 @@ def test_the_sparse_tensor_of_create_sparse_feeds_the_sparse_readers():
     for cls, entries, name in (("GetSparseIndicesOp", count, "indices"),
                                ("GetSparseValuesOp", count, "values"),
                                ("SparseToDenseOp", {}, "dense")):
-        op = getattr(m, cls)(name, attrs_of(**entries))
-        graph.add_op(op, ["out0"], [name])
-        graph.get_tensor(name).set_data_type(op.infer_output_datatypes(1)[0])
+        graph.add_op(getattr(m, cls)(name, attrs_of(**entries)), ["out0"], [name])
     assert graph.get_tensor("values").shape().dims() == [4, 3]
     assert graph.validate_graph() is None
     # Indices the op cannot read leave the sparse extents unknown: dynamic axes.
@@ -413,6 +411,7 @@ def hidden(size):
 
 
 LSTM_INPUTS = [[5, 2, 10], *[weights(32, 10)] * 3, *[weights(32, 16)] * 3, *[weights(32)] * 3]
+GRU_INPUTS = [[5, 2, 10], *[weights(16, 10)] * 3, *[weights(16, 16)] * 3, *[weights(16)] * 6]
 
 # Rows: class, inputs, entries, outputs, the op type the graph's op keeps.
 NO_VALIDATOR = [
@@ -506,8 +505,7 @@ OTHER_CLASSES = [
          dict(img_size_ratio=f32("img_size_ratio", [16, 16]), iou_threshold=("Float", 0.7),
               pre_nms_limit=("Uint32", 100), post_nms_limit=("Uint32", 50)), 3),
     case("lstm", "LstmOp", LSTM_INPUTS, dict(hidden_size=hidden(32)), 3),
-    case("gru", "GruOp", [[5, 2, 10], *[weights(16, 10)] * 3, *[weights(16, 16)] * 3,
-                          *[weights(16)] * 6], dict(hidden_size=hidden(16)), 2),
+    case("gru", "GruOp", GRU_INPUTS, dict(hidden_size=hidden(16)), 2),
 ]
 
 
@@ -528,31 +526,120 @@ def test_1d_convolutions_keep_their_own_attributes_when_translated():
 VALID = LAYOUT + SPATIAL + ELEMENTWISE + DETECTION + OTHER_CLASSES
 
 
-@pytest.mark.parametrize("cls, inputs, entries, outputs, kw", VALID)
-def test_outputs_add_op_creates_carry_the_types_the_op_infers(cls, inputs, entries, outputs, kw):
-    graph = build(cls, inputs, entries, outputs, **kw)
-    op = graph.get_op("op")
-    created = [i for i in range(outputs) if i not in kw.get("declared", {})]
-    inferred = op.infer_output_datatypes(outputs)
-    assert [graph.get_tensor(f"out{i}").data_type() for i in created] == [
-        inferred[i] for i in created]
-    assert op.get_default_output_dtypes(outputs)[:outputs] == inferred[:outputs]
+# ---- Output data types ------------------------------------------------------------------------
+# The data types add_op gives the outputs it creates. An op class with a rule of its own gives
+# its outputs that rule's types; any other takes input 0's unquantized type for every output.
+
+F16 = DT.ZIL_DATATYPE_FLOAT_16
+I64 = DT.ZIL_DATATYPE_INT_64
+U8 = DT.ZIL_DATATYPE_UINT_8
 
 
-# The outputs that hold indices, counts, levels or flags, as add_op creates them.
-@pytest.mark.parametrize("row, types", [pytest.param(*pair, id=pair[0]) for pair in [
-    ("is-inf", [BOOL]), ("is-nan", [BOOL]), ("binary-greater", [BOOL]), ("binary-equal", [BOOL]),
-    ("binary-less-equal", [BOOL]), ("binary-add", [F32]), ("top-k", [F32, I32]),
-    ("non-zero", [I32]), ("argmax", [I32]), ("dequantize", [F32]),
-    ("non-max-suppression", [I32, U32]), ("combined-nms", [F32, F32, I32, U32]),
-    ("multi-class-nms", [F32, F32, I32, U32, F32]),
-    ("box-with-nms-limit", [F32, F32, I32, I32, I32, I32, I32]),
-    ("distribute-fpn-proposals", [I32, F32, F32, F32, F32]),
-    ("detection-output", [F32, F32, I32, U32]), ("generate-proposals", [F32, F32, I32])]])
-def test_index_count_and_flag_outputs_get_their_types(row, types):
-    (cls, inputs, entries, outputs, kw), = [p.values for p in VALID if p.id == row]
+def like(row, inputs=None, outputs=None, declared=None, **entries):
+    """The class, inputs, entries, output count and keywords of the valid graph's row named row,
+    with the given inputs, output count and declared outputs in place of its own, entries added."""
+    (cls, own_inputs, own_entries, own_outputs, kw), = [
+        p.values for p in VALID + DISAGREEMENTS if p.id == row]
+    return (cls, inputs or own_inputs, {**own_entries, **entries}, outputs or own_outputs,
+            {"declared": declared} if declared else kw)
+
+
+def typed(id_, built, types, marks=()):
+    return pytest.param(*built, types, id=id_, marks=marks)
+
+
+OUTPUT_TYPES = [
+    # The comparisons and the logical operations give BOOL_8, the others input 0's type with
+    # INT_64 narrowed to INT_32.
+    typed("binary-greater", like("binary-greater", [([2, 3], I64), ([1, 3], I64)]), [BOOL]),
+    typed("binary-equal", like("binary-equal", [([2, 3], U8), ([2, 3], U8)]), [BOOL]),
+    typed("binary-less-equal", like("binary-less-equal", [([2, 3], F16), ([2, 3], F16)]),
+          [BOOL]),
+    typed("binary-and", like("binary-add", [([2, 3], U8), ([2, 3], U8)],
+                             operation=("Uint32", 1)), [BOOL]),
+    typed("binary-add", like("binary-add", [([2, 3], I64), ([2, 3], I64)]), [I32],
+          marks=pytest.mark.xfail(strict=True, reason="add_op creates the output of an "
+                                  "arithmetic operation on INT_64 as INT_64, not INT_32")),
+    typed("binary-subtract", like("binary-add", [([2, 3], U8), ([2, 3], U8)],
+                                  operation=("Uint32", 18)), [U8]),
+    # Select and mux follow input 1, mux without narrowing; any other ternary operation keeps
+    # input 0's type.
+    typed("select", like("select", [([2, 3], BOOL), ([2, 3], F16), ([2, 3], F16)]), [F16]),
+    typed("ternary-other", like("select", [([2, 3], U8), ([2, 3], F16), ([2, 3], F16)],
+                                eltwise_type=("String", "ElementWiseOther", SUPPL)), [U8]),
+    typed("mux", like("mux", [([2, 3], BOOL), ([2, 3], I64), ([2, 3], I64)]), [I64]),
+    typed("is-inf", like("is-inf", [([2, 3], F16)]), [BOOL]),
+    typed("is-nan", like("is-nan", [([2, 3], F16)]), [BOOL]),
+    # TopK and Moments keep input 0's type as it is, INT_64 included.
+    typed("top-k", like("top-k", [([2, 8], I64)]), [I64, I32]),
+    typed("moments", like("moments", [([2, 3, 4], I64)]), [I64, I64]),
+    typed("non-zero", like("non-zero", [([2, 3], U8)]), [I32]),
+    typed("argmax", like("argmax", [([2, 5, 3], F16)]), [I32]),
+    # OneHot takes the type of "on_value", whatever the indices' type.
+    typed("one-hot", like("one-hot", [([4], I64)]), [F32]),
+    typed("one-hot-uint8-on-value", like("one-hot", on_value=("Uint8", 1)), [U8]),
+    typed("dequantize", like("dequantize", [([2, 3], U8)]), [F32]),
+    typed("create-sparse", like("create-sparse", [SPARSE_INDICES, ([4], F16)]), [F16]),
+    typed("image-projection-transform",
+          like("image-projection-transform", [([1, 32, 32, 4], U8), floats(1, 8)]), [F32]),
+    typed("axis-aligned-bbox-transform",
+          like("axis-aligned-bbox-transform", [([50, 4], I64), [50, 8], ([50], I32), [1, 2]],
+               outputs=2), [I64, I32]),
+    typed("non-max-suppression",
+          like("non-max-suppression", [([1, 10, 4], F16), ([1, 2, 10], F16)]), [I32, U32]),
+    typed("combined-nms", like("combined-nms", [([2, 100, 1, 4], F16), ([2, 100, 3], U8)]),
+          [F16, U8, I32, U32]),
+    typed("multi-class-nms",
+          like("multi-class-nms", [([1, 100, 4], F16), ([1, 100, 5], F16), ([1, 100, 7], U8)]),
+          [F32, F32, I32, U32, U8]),
+    typed("box-with-nms-limit",
+          like("box-with-nms-limit", [([100, 8], F16), ([100, 2], U8), ([100], I32), ([3], I32)]),
+          [F16, U8, I32, I32, I32, I32, I32]),
+    typed("distribute-fpn-proposals", like("distribute-fpn-proposals", [([6, 5], F16)]),
+          [I32, F16, F16, F16, F16]),
+    typed("detection-output",
+          like("detection-output", [([1, 100, 21], F16), [1, 100, 4], floats(100, 4)]),
+          [F16, F32, I32, U32]),
+    typed("generate-proposals",
+          like("generate-proposals", [([1, 8, 8, 3], F16), [1, 8, 8, 12], floats(3, 4),
+                                      ([1, 2], U8)]), [F16, U8, I32]),
+    # The recurrent ops give FLOAT_32 whatever their input.
+    typed("lstm", like("lstm", [([5, 2, 10], F16), *LSTM_INPUTS[1:]]), [F32] * 3),
+    typed("rolled-lstm", ("RolledLstmOp", [([5, 2, 10], F16), *LSTM_INPUTS[1:]],
+                          dict(hidden_size=hidden(32)), 3, {}), [F32] * 3),
+    typed("gru", like("gru", [([5, 2, 10], F16), *GRU_INPUTS[1:]]), [F32] * 2),
+    typed("merged-weights-gru",
+          ("MergedWeightsGruOp", [([5, 2, 10], F16), weights(48, 10), weights(48, 16),
+                                  weights(48), weights(48)], dict(hidden_size=hidden(16)), 2,
+           {}), [F32] * 2),
+    # Without a rule of their own: input 0's unquantized type, INT_64 not narrowed.
+    typed("cast", like("cast", [([2, 3], I64)]), [I64]),
+    typed("unary", like("unary", [([2, 3], I64)]), [I64]),
+    typed("collect-rpn-proposals",
+          like("collect-rpn-proposals", [([100, 5], F16), [50, 5], [25, 5], [13, 5], [7, 5],
+                                         [100], [50], [25], [13], [7]]), [F16]),
+    # A declared output keeps the caller's type next to one add_op creates.
+    typed("top-k-declared-indices", like("top-k", [([2, 8], F16)], declared={1: ([2, 5], I64)}),
+          [F16, I64]),
+    typed("quantize-declared", like("quantize", [([2, 3], F16)]), [UFIXED_8]),
+]
+
+
+@pytest.mark.parametrize("cls, inputs, entries, outputs, kw, types", OUTPUT_TYPES)
+def test_outputs_add_op_creates_get_the_types_of_the_class_rule(cls, inputs, entries, outputs,
+                                                                 kw, types):
     graph = build(cls, inputs, entries, outputs, **kw)
     assert [graph.get_tensor(f"out{i}").data_type() for i in range(outputs)] == types
+
+
+# The readers of a sparse tensor: the indices are INT_32, the values keep the sparse type.
+@pytest.mark.parametrize("cls, types", [("GetSparseIndicesOp", [I32]),
+                                        ("GetSparseValuesOp", [F16])])
+def test_outputs_of_the_sparse_readers_get_their_types(cls, types):
+    graph = build("CreateSparseOp", [SPARSE_INDICES, ([4], F16)], {})
+    graph.add_op(getattr(m, cls)("reader", attrs_of(num_specified_elements=("Uint32", 4))),
+                 ["out0"], ["read"])
+    assert [graph.get_tensor("read").data_type()] == types
 
 
 # ---- Refused graphs ---------------------------------------------------------------------------
