@@ -393,12 +393,14 @@ class IrGraph {
   TraceRecordList& traceList(IrTraceTargetType kind);
   const TraceRecordList& traceList(IrTraceTargetType kind) const;
   void checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) const;
-  // Refuses the op when one of its first inputCount inputs or first outputCount outputs has a
-  // name the tensor map lacks (the inputs first, each list in order), then when one of them is
-  // not the map's tensor of its name and, with backLinked, when an input does not list the op as
-  // a consumer or an output does not name it as its producer (another producer is named).
-  void requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t outputCount,
-                            bool backLinked) const;
+  // Refuses the op (whose tensor lists are given) when one of its first inputCount inputs or
+  // first outputCount outputs has a name the tensor map lacks (the inputs first, each list in
+  // order), then when one of them is not the map's tensor of its name, when an output has
+  // another producer (naming it) and, with backLinked, when an input does not list the op as a
+  // consumer or an output does not name it as its producer.
+  void requireLinkedTensors(const OpPtr& op, const std::vector<TensorPtr>& inputs,
+                            const std::vector<TensorPtr>& outputs, size_t inputCount,
+                            size_t outputCount, bool backLinked) const;
   void addOpByNames(const OpPtr& op, const std::vector<std::string>& inputNames,
                     const std::vector<std::string>& outputNames,
                     const std::vector<IrTensorShape>* givenShapes,

@@ -53,6 +53,13 @@ void requireNoOwnOutputRead(const std::string& opName, const ops::IrOp::TensorLi
       outputs.size(), [&](size_t j) -> const std::string& { return outputs[j]->name(); });
 }
 
+void requireNoOwnOutputRead(const std::string& opName, const std::vector<std::string>& inputNames,
+                            const std::vector<std::string>& outputNames) {
+  requireNoOwnOutputRead(
+      opName, inputNames.size(), [&](size_t i) -> const std::string& { return inputNames[i]; },
+      outputNames.size(), [&](size_t j) -> const std::string& { return outputNames[j]; });
+}
+
 // Refuses a static output shape whose number of elements does not fit in 32 bits (a shape with
 // a zero extent has none); no tensor of such a shape could be sized.
 void checkOutputElementCount(const IrTensorShape& shape, const std::string& tensorName,
@@ -140,11 +147,10 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
-void IrGraph::requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t outputCount,
-                                   bool backLinked) const {
+void IrGraph::requireLinkedTensors(const OpPtr& op, const ops::IrOp::TensorList& inputs,
+                                   const ops::IrOp::TensorList& outputs, size_t inputCount,
+                                   size_t outputCount, bool backLinked) const {
   const std::string& opName = op->getName();
-  const ops::IrOp::TensorList inputs = op->getInputs();
-  const ops::IrOp::TensorList outputs = op->getOutputs();
   inputCount = std::min(inputCount, inputs.size());
   outputCount = std::min(outputCount, outputs.size());
   const auto requireNamed = [&](const ops::IrOp::TensorList& tensors, size_t count,
@@ -171,9 +177,8 @@ void IrGraph::requireLinkedTensors(const OpPtr& op, size_t inputCount, size_t ou
   }
   for (size_t i = 0; i < outputCount; ++i) {
     requireOwn(outputs[i], "output");
-    if (!backLinked) continue;
     requireNoOtherProducer(*outputs[i], op, opName);
-    if (outputs[i]->getProducer() != op) {
+    if (backLinked && outputs[i]->getProducer() != op) {
       throwError(kAddOp, "Tensor ", outputs[i]->name(), " referred to as output for Op ", opName,
                  " does not name the op as its producer");
     }
@@ -187,10 +192,9 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   // The tensors must be the graph's own. The caller may have linked them back to the op already;
   // what it has not linked yet is linked here, once every check has passed. A tensor that
   // another op produces is refused, as the other forms refuse it.
-  requireLinkedTensors(op, SIZE_MAX, SIZE_MAX, false);
   const ops::IrOp::TensorList inputs = op->getInputs();
   const ops::IrOp::TensorList outputs = op->getOutputs();
-  for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, op, opName);
+  requireLinkedTensors(op, inputs, outputs, inputs.size(), outputs.size(), false);
   requireNoOwnOutputRead(opName, inputs, outputs);
   checkInsertionIndex(insertAtIndex, *op);
   // The op is checked as the graph will hold it, linked back; a refusal takes back those links.
@@ -292,12 +296,11 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   const size_t inputCountBefore = op->getStoredInputAxisFormats().size();
   const size_t outputCountBefore = op->getOutputs().size();
   if (inputCountBefore != 0 || outputCountBefore != 0) {
-    requireLinkedTensors(op, inputCountBefore, outputCountBefore, true);
-  }
-  {
     // The inputs and outputs the op will have: those it came with, then the named ones.
     const ops::IrOp::TensorList linkedInputs = op->getInputs();
     const ops::IrOp::TensorList linkedOutputs = op->getOutputs();
+    requireLinkedTensors(op, linkedInputs, linkedOutputs, inputCountBefore, outputCountBefore,
+                         true);
     const size_t namedInputsFrom = linkedInputs.size();
     const size_t namedOutputsFrom = linkedOutputs.size();
     requireNoOwnOutputRead(
@@ -310,6 +313,8 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
           return j < namedOutputsFrom ? linkedOutputs[j]->name()
                                       : outputNames[j - namedOutputsFrom];
         });
+  } else {
+    requireNoOwnOutputRead(opName, inputNames, outputNames);
   }
 
   TensorLinkUndo links(&memory);
@@ -388,9 +393,7 @@ void IrGraph::addOp(const std::string& opName, const std::string& opType,
   // Checked before any link is made.
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
   for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, nullptr, opName);
-  requireNoOwnOutputRead(
-      opName, inputNames.size(), [&](size_t i) -> const std::string& { return inputNames[i]; },
-      outputNames.size(), [&](size_t j) -> const std::string& { return outputNames[j]; });
+  requireNoOwnOutputRead(opName, inputNames, outputNames);
   const auto op = std::make_shared<ops::IrOp>(opName, opType, attributes, inputs, outputs);
   TensorLinkUndo links;
   for (const auto& tensor : inputs) links.linkInput(tensor, op);

@@ -549,17 +549,16 @@ def typed(id_, built, types, marks=()):
 
 
 OUTPUT_TYPES = [
-    # The comparisons and the logical operations give BOOL_8, the others input 0's type with
-    # INT_64 narrowed to INT_32.
+    # The comparisons and the logical operations give BOOL_8, the others input 0's type: INT_64
+    # stays INT_64 (the element-wise validators want the output of the inputs' type), even though
+    # the op's own inference reports it narrowed to INT_32.
     typed("binary-greater", like("binary-greater", [([2, 3], I64), ([1, 3], I64)]), [BOOL]),
     typed("binary-equal", like("binary-equal", [([2, 3], U8), ([2, 3], U8)]), [BOOL]),
     typed("binary-less-equal", like("binary-less-equal", [([2, 3], F16), ([2, 3], F16)]),
           [BOOL]),
     typed("binary-and", like("binary-add", [([2, 3], U8), ([2, 3], U8)],
                              operation=("Uint32", 1)), [BOOL]),
-    typed("binary-add", like("binary-add", [([2, 3], I64), ([2, 3], I64)]), [I32],
-          marks=pytest.mark.xfail(strict=True, reason="add_op creates the output of an "
-                                  "arithmetic operation on INT_64 as INT_64, not INT_32")),
+    typed("binary-add", like("binary-add", [([2, 3], I64), ([2, 3], I64)]), [I64]),
     typed("binary-subtract", like("binary-add", [([2, 3], U8), ([2, 3], U8)],
                                   operation=("Uint32", 18)), [U8]),
     # Select and mux follow input 1, mux without narrowing; any other ternary operation keeps
@@ -630,6 +629,12 @@ def test_outputs_add_op_creates_get_the_types_of_the_class_rule(cls, inputs, ent
                                                                  kw, types):
     graph = build(cls, inputs, entries, outputs, **kw)
     assert [graph.get_tensor(f"out{i}").data_type() for i in range(outputs)] == types
+
+
+def test_arithmetic_on_int64_validates_with_the_type_add_op_gives():
+    graph = build(*like("binary-add", [([2, 3], I64), ([2, 3], I64)]))
+    assert graph.validate_graph() is None
+    assert graph.get_op("op").infer_output_datatypes(1) == [I32]
 
 
 # The readers of a sparse tensor: the indices are INT_32, the values keep the sparse type.
