@@ -1,4 +1,6 @@
 // Adding ops: by names, with shapes, by type and already linked; lookups.
+#include <sstream>
+
 #include "GraphTestSupport.hpp"
 #include "ops/layout/SparseOps.hpp"
 
@@ -7,18 +9,24 @@ namespace {
 
 using namespace modeltools;
 
-// What a rejected call must leave as it was: tensors with their links, ops in order.
+// What a rejected call must leave as it was: tensors with their fields and links, ops in order
+// with the input axis formats they recorded, the graph input and output counts.
 std::string snapshot(const IrGraph& graph) {
-  std::string text;
+  std::ostringstream text;
   for (const auto& [name, tensor] : graph.getTensorMap()) {
-    text += name + "<-" + (tensor->getProducer() ? tensor->getProducer()->getName() : "") + "->";
-    for (const auto& consumer : tensor->getConsumers()) text += consumer->getName() + ",";
-    text += ";";
+    text << *tensor << static_cast<int64_t>(tensor->axisFormat()) << " "
+         << tensor->getSparseParams().layout << "<-"
+         << (tensor->getProducer() ? tensor->getProducer()->getName() : "") << "->";
+    for (const auto& consumer : tensor->getConsumers()) text << consumer->getName() << ",";
+    text << ";";
   }
-  for (const auto& op : graph.getOps()) text += op->getName() + " ";
-  text += std::to_string(graph.getInputTensorsToGraph().size()) +
-          std::to_string(graph.getOutputTensorsOfGraph().size());
-  return text;
+  for (const auto& op : graph.getOps()) {
+    text << op->getName() << "(";
+    for (const int32_t format : op->getStoredInputAxisFormats()) text << format << ",";
+    text << ") ";
+  }
+  text << graph.getInputTensorsToGraph().size() << graph.getOutputTensorsOfGraph().size();
+  return text.str();
 }
 
 TEST(AddOpByNames, LinksInputsAndCreatesOutputs) {
