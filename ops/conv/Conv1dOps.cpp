@@ -21,7 +21,7 @@ uint64_t BaseConv1dOp::macs(const AxisOrderPtr& axisOrder) { return convMacs(axi
 std::vector<std::vector<uint32_t>> BaseConv1dOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                                    uint32_t) {
   const Geometry geometry = readGeometry(axisOrder, 1, "inferOutputShapes");
-  const uint32_t length = outputLength(geometry, 0, "inferOutputShapes");
+  const uint32_t length = outputLengthsWithExplicitPads(geometry, 1, "inferOutputShapes", true)[0];
   return {axisOrder->formatNfcDims(geometry.data[0], length, geometry.weights[2])};
 }
 

@@ -1,6 +1,8 @@
 // The 1-D convolutions: data [batch, length, channels] (in the graph's axis order), weights
-// [kernel, input channels, output channels]. Their shape inference leaves the attributes as
-// they are.
+// [kernel, input channels, output channels]. Their shape inference leaves "pad_amount" as it is
+// wherever the given paddings are those that give the output length; elsewhere (VALID with
+// paddings, the implicit same strategies, a length rounded up) it holds those paddings, as the
+// 2-D and 3-D convolutions' always does.
 #pragma once
 
 #include <memory>

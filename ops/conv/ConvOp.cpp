@@ -40,6 +40,27 @@ bool isImplicitSame(Strategy strategy) {
          strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END;
 }
 
+// The effective kernel dilation * (filter - 1) + 1, exact.
+WideExtent wideKernel(uint32_t filter, uint32_t dilation) {
+  return WideExtent{dilation} * (WideExtent{filter} - 1) + 1;
+}
+
+// The paddings a strategy gives the output: the split of the implicit same strategies, none
+// under VALID, else the given ones. The validator rounds down: where the strategy rounded up,
+// the end padding reaches as far as the last kernel position does.
+WindowPadding paddingSource(Strategy strategy) {
+  switch (strategy) {
+    case Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN:
+      return WindowPadding::SameBegin;
+    case Strategy::PADDING_SIZE_IMPLICIT_SAME_END:
+      return WindowPadding::SameEnd;
+    case Strategy::PADDING_SIZE_IMPLICIT_VALID:
+      return WindowPadding::None;
+    default:
+      return WindowPadding::GivenToLastWindow;
+  }
+}
+
 }  // namespace
 
 ConvOp::ConvOp(const std::string& name, const std::string& type,
@@ -89,16 +110,10 @@ std::vector<uint32_t> ConvOp::calcPaddingForOutputDim(uint32_t input, uint32_t f
                                                       uint32_t dilation,
                                                       IrPaddingStrategies strategy,
                                                       uint32_t padBegin, uint32_t padEnd) {
-  // Exact: a total of 2^31 or more is a padding, not a negative one.
-  const WideExtent total = WideExtent{dilation} * (WideExtent{filter} - 1) +
-                           WideExtent{stride} * (WideExtent{output} - 1) - input + 1;
-  if (total < 0 || !isImplicitSame(strategy)) return {padBegin, padEnd};
-  const WideExtent half = total / 2;
-  const char* method = "calcPaddingForOutputDim";
-  const uint32_t larger = checkedExtent(total - half, method, {}, "The padding");
-  const auto smaller = static_cast<uint32_t>(half);
-  if (strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_END) return {smaller, larger};
-  return {larger, smaller};
+  const StridedWindow axis{input, wideKernel(filter, dilation), stride, output};
+  const auto pads = windowPaddings(axis, paddingSource(strategy), padBegin, padEnd,
+                                   "calcPaddingForOutputDim", {});
+  return {pads[0], pads[1]};
 }
 
 uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
@@ -106,21 +121,19 @@ uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t p
                                      IrPaddingStrategies strategy, const char* method,
                                      const ExtentOwner& context) {
   requireStride(stride, "calc_conv_output_dim");
-  const WideExtent kernel = WideExtent{dilation} * (WideExtent{filter} - 1) + 1;
+  const WideExtent kernel = wideKernel(filter, dilation);
   checkedExtent(kernel, method, context, "Effective kernel");
   int64_t length = 0;
   if (isImplicitSame(strategy)) {
     length = roundedQuotient(input, stride, true);
   } else {
     const bool valid = strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID;
-    const WideExtent padded = valid ? WideExtent{input} : WideExtent{input} + padBegin + padEnd;
-    const WideExtent numerator = padded - kernel + (valid ? 1 : 0);
-    if (numerator < 0) {
-      throwError<std::invalid_argument>(method, context, "Kernel ", wideText(kernel),
-                                        " is wider than the padded input of ", wideText(padded),
-                                        ".");
-    }
-    length = valid ? roundedQuotient(numerator, stride, true)
+    // VALID pads nothing: a kernel wider than the input leaves no position, as under the other
+    // strategies one wider than the padded input does.
+    if (valid) padBegin = padEnd = 0;
+    requireWindowInside(input, kernel, padBegin, padEnd, method, context, "Kernel");
+    const WideExtent numerator = WideExtent{input} + padBegin + padEnd - kernel;
+    length = valid ? roundedQuotient(numerator + 1, stride, true)
                    : roundedQuotient(numerator, stride,
                                      strategy != Strategy::PADDING_SIZE_EXPLICIT_FLOOR, 1.0f);
   }
@@ -128,8 +141,9 @@ uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t p
 }
 
 uint64_t ConvOp::paramsCount(const AxisOrderPtr& axisOrder) {
-  const auto inputs = requireInputs(*this, 2, "paramsCount");
-  uint32_t count = 1;
+  const char* method = "paramsCount";
+  const auto inputs = requireInputs(*this, 2, method);
+  WideCount count;
   for (uint32_t extent : axisOrder->extractConvWeightsDims(inputs[1]->dims())) count *= extent;
   if (inputs.size() >= 3) {
     const auto& bias = inputs[2]->dims();
@@ -139,7 +153,7 @@ uint64_t ConvOp::paramsCount(const AxisOrderPtr& axisOrder) {
     }
     count += bias[0];
   }
-  return count;
+  return count.checked(method, countOwner(), "Parameter count");
 }
 
 void ConvOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
@@ -206,24 +220,32 @@ uint32_t ConvOp::outputLength(const Geometry& geometry, uint32_t axis, const cha
 
 std::vector<uint32_t> ConvOp::outputLengthsWithExplicitPads(const Geometry& geometry,
                                                             uint32_t spatialAxes,
-                                                            const char* method) {
+                                                            const char* method,
+                                                            bool keepGivenPads) {
   std::vector<uint32_t> lengths;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     lengths.push_back(outputLength(geometry, axis, method));
   }
   IrAttributes& attrs = *getAttrs();
-  const auto strategy = static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy));
+  const auto source =
+      paddingSource(static_cast<Strategy>(attrs.getAttr<uint8_t>(kPaddingSizeStrategy)));
+  std::vector<uint32_t> given;
   std::vector<uint32_t> pads;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    const auto pair =
-        calcPaddingForOutputDim(geometry.data[1 + axis], geometry.weights[axis], lengths[axis],
-                                readAttrWord<uint32_t>(*this, kStride, method, axis),
-                                readAttrWord<uint32_t>(*this, kDilation, method, axis), strategy,
-                                readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis),
-                                readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis + 1));
+    const WideExtent kernel =
+        wideKernel(geometry.weights[axis], readAttrWord<uint32_t>(*this, kDilation, method, axis));
+    const StridedWindow window{geometry.data[1 + axis], kernel,
+                               readAttrWord<uint32_t>(*this, kStride, method, axis), lengths[axis]};
+    const uint32_t padBegin = readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis);
+    const uint32_t padEnd = readAttrWord<uint32_t>(*this, kPadAmount, method, 2 * axis + 1);
+    const ExtentOwner owner{"Convolution op", &getName(), &getType(), axis};
+    const auto pair = windowPaddings(window, source, padBegin, padEnd, method, owner);
+    given.insert(given.end(), {padBegin, padEnd});
     pads.insert(pads.end(), pair.begin(), pair.end());
   }
-  replaceWithUint32Tensor(attrs, kPadAmount, {spatialAxes, 2}, pads);
+  if (!keepGivenPads || pads != given) {
+    replaceWithUint32Tensor(attrs, kPadAmount, {spatialAxes, 2}, pads);
+  }
   return lengths;
 }
 
@@ -231,9 +253,12 @@ uint64_t ConvOp::convMacs(const AxisOrderPtr& axisOrder, uint32_t spatialAxes) c
   const auto inputs = requireInputs(*this, 2, "macs");
   const auto weights = axisOrder->extractConvWeightsDims(inputs[1]->dims());
   requireRank(weights, spatialAxes, "weights", "macs");
-  uint64_t count = productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
+  WideCount count;
+  for (uint32_t extent : lastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3)) count *= extent;
   for (uint32_t i = 0; i <= spatialAxes; ++i) count *= weights[i];
-  return count;
+  return count.checked("macs", countOwner(), "MAC count");
 }
+
+ExtentOwner ConvOp::countOwner() const { return {"Convolution op", &getName(), &getType()}; }
 
 }  // namespace modeltools::ops

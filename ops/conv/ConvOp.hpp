@@ -39,7 +39,8 @@ class ConvOp : public IrOp {
   uint64_t macs(const AxisOrderPtr& axisOrder) override = 0;
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override = 0;
-  // The product of the weight extents plus the bias length, modulo 2^32.
+  // The product of the weight extents plus the bias length, exact; a count past 64 bits is
+  // refused with std::overflow_error naming the op.
   uint64_t paramsCount(const AxisOrderPtr& axisOrder) override;
   // Input 0 gets the order's default data format for its rank, input 1 its convolution-weights
   // format; both the op's stored formats and the tensors change.
@@ -62,10 +63,11 @@ class ConvOp : public IrOp {
   static std::vector<uint32_t> calc_same_padding_size(uint32_t input, uint32_t filter,
                                                       uint32_t dilation, uint32_t stride,
                                                       bool extraAtBegin);
-  // The explicit [begin, end] paddings that a strategy stands for at the given output length:
-  // the split of the total padding (computed exactly) for the implicit same strategies, else the
-  // given paddings (also when the total is negative). A half past 32 bits is refused with
-  // std::overflow_error.
+  // The explicit [begin, end] paddings under which the output length comes out of the padded
+  // input rounding down: for the implicit same strategies the split of the total padding
+  // (computed exactly; [0, 0] when it is negative), under VALID none, else the given paddings;
+  // where the last kernel position reaches past them, the end padding reaches as far. A padding
+  // past 32 bits is refused with std::overflow_error.
   static std::vector<uint32_t> calcPaddingForOutputDim(uint32_t input, uint32_t filter,
                                                        uint32_t output, uint32_t stride,
                                                        uint32_t dilation,
@@ -74,9 +76,10 @@ class ConvOp : public IrOp {
 
  protected:
   // The output length of calc_conv_output_dim as shape inference takes it: the kernel and the
-  // numerator exact (not modulo 2^32), refusing a kernel wider than the padded input
-  // (std::invalid_argument) and a kernel or a length past 32 bits (std::overflow_error), each
-  // text the method's name, ": ", context and the detail.
+  // numerator exact (not modulo 2^32), refusing under every strategy but the implicit same ones
+  // a kernel wider than the padded input (the input itself under VALID; std::invalid_argument)
+  // and a kernel or a length past 32 bits (std::overflow_error), each text the method's name,
+  // ": ", context and the detail.
   static uint32_t checkedOutputLength(uint32_t input, uint32_t filter, uint32_t padBegin,
                                       uint32_t padEnd, uint32_t stride, uint32_t dilation,
                                       IrPaddingStrategies strategy, const char* method,
@@ -103,12 +106,17 @@ class ConvOp : public IrOp {
   // The output length along spatial axis i (attributes read in the order begin padding, end
   // padding, stride, dilation, strategy).
   uint32_t outputLength(const Geometry& geometry, uint32_t axis, const char* method) const;
-  // The output lengths of all S axes, then "pad_amount" replaced by the explicit paddings of
-  // each axis as a UINT_32 tensor of dims [S, 2].
+  // The output lengths of all S axes, then "pad_amount" replaced by the paddings of each axis
+  // that give those lengths (calcPaddingForOutputDim) as a UINT_32 tensor of dims [S, 2];
+  // keepGivenPads: only where they differ from the given ones.
   std::vector<uint32_t> outputLengthsWithExplicitPads(const Geometry& geometry,
-                                                      uint32_t spatialAxes, const char* method);
-  // Kernel extents times input channels times the last three output extents.
+                                                      uint32_t spatialAxes, const char* method,
+                                                      bool keepGivenPads = false);
+  // Kernel extents times input channels times the last three output extents, exact; a count
+  // past 64 bits is refused with std::overflow_error naming the op.
   uint64_t convMacs(const AxisOrderPtr& axisOrder, uint32_t spatialAxes) const;
+  // "Convolution op <name> of type <type>" in the refusals of the counts.
+  ExtentOwner countOwner() const;
 };
 
 }  // namespace modeltools::ops

@@ -4,10 +4,13 @@
 // into an unsigned 32-bit extent is refused instead of wrapping into a silent wrong value.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace modeltools::ops {
 
@@ -33,5 +36,62 @@ std::ostream& operator<<(std::ostream& out, const ExtentOwner& owner);
 // 32 bits." when it is negative or above 2^32 - 1.
 uint32_t checkedExtent(WideExtent value, const char* method, const ExtentOwner& owner,
                        const char* what);
+
+// ---- Paddings of a strided window ----
+
+// One spatial axis of a window op: the input extent, the (effective) window extent, the step
+// and the number of window positions the op gives the axis.
+struct StridedWindow {
+  uint32_t input;
+  WideExtent window;
+  uint32_t stride;
+  uint32_t output;
+};
+
+// Where the paddings of an axis come from.
+enum class WindowPadding {
+  Given,              // the given paddings, as they are
+  GivenToLastWindow,  // the given paddings, the end one reaching as far as the last window does
+  None,               // no padding, the end reaching as far as the last window does
+  SameBegin,          // the whole padding the positions need, the larger half at the begin
+  SameEnd,            // the whole padding the positions need, the larger half at the end
+};
+
+// The [begin, end] paddings under which the positions lie on the padded input. The same
+// sources split (output - 1) * stride + window - input ([0, 0] when that is negative); the
+// sources that reach the last window extend the end padding by as far as the last window passes
+// the padded input, so that the padded input holds exactly the positions with rounding down. A
+// padding past 32 bits is refused with std::overflow_error "<method>: <owner>The padding <value>
+// does not fit in 32 bits.".
+std::array<uint32_t, 2> windowPaddings(const StridedWindow& axis, WindowPadding source,
+                                       uint32_t padBegin, uint32_t padEnd, const char* method,
+                                       const ExtentOwner& owner);
+
+// Refuses a window wider than the input padded by the paddings, with std::invalid_argument
+// "<method>: <owner><windowName> <window> is wider than the padded input of <padded>.".
+void requireWindowInside(uint32_t input, WideExtent window, uint32_t padBegin, uint32_t padEnd,
+                         const char* method, const ExtentOwner& owner, const char* windowName);
+
+// ---- Counts ----
+
+// The last n extents of dims; none when n exceeds the rank (their product is then 1, as
+// IrOp::productOfLastDims counts).
+std::span<const uint32_t> lastDims(const std::vector<uint32_t>& dims, std::size_t n);
+
+// An exact product (and sum) of unsigned 64-bit counts, held in 128 bits and marked once it
+// leaves them; a factor of 0 makes it 0 whatever came before.
+class WideCount {
+ public:
+  WideCount& operator*=(uint64_t factor);
+  WideCount& operator+=(uint64_t term);
+  // The count divided by divisor (above 0), refused with std::overflow_error "<method>:
+  // <owner><what> does not fit in 64 bits." when that does not fit in an unsigned 64-bit value.
+  uint64_t checked(const char* method, const ExtentOwner& owner, const char* what,
+                   uint64_t divisor = 1) const;
+
+ private:
+  unsigned __int128 value_ = 1;
+  bool overflowed_ = false;
+};
 
 }  // namespace modeltools::ops

@@ -44,12 +44,9 @@ Wide ceilDivide(Wide numerator, Wide divisor) {
   return (numerator % divisor != 0 && numerator > 0) ? quotient + 1 : quotient;
 }
 
-// [larger half first or last] of a total padding of at least 0, refused past 32 bits.
-std::vector<uint32_t> splitPadding(Wide total, bool largerFirst, const char* method) {
-  const auto smaller = static_cast<uint32_t>(total / 2);
-  const uint32_t larger = checkedExtent(total - total / 2, method, {}, "The padding");
-  if (largerFirst) return {larger, smaller};
-  return {smaller, larger};
+WindowPadding sameSource(Strategy strategy) {
+  return strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN ? WindowPadding::SameBegin
+                                                                : WindowPadding::SameEnd;
 }
 
 // Entries 0 to count - 1 of a 32-bit attribute tensor, refusing a shorter tensor.
@@ -103,11 +100,8 @@ uint32_t PoolOp::pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin
     output = ceilDivide(input, stride);
   } else {
     const bool valid = strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID;
-    if (span + (valid ? 1 : 0) < 0) {
-      throwError<std::invalid_argument>(method, context, "Filter ", filter,
-                                        " is wider than the padded input of ",
-                                        static_cast<uint64_t>(Wide{input} + padding), ".");
-    }
+    // No position: a window wider than the padded input is refused under every such strategy.
+    requireWindowInside(input, filter, padBegin, padEnd, method, context, "Filter");
     if (valid) {
       output = ceilDivide(span + 1, stride);
     } else if (roundsUp(strategy)) {
@@ -137,12 +131,10 @@ std::vector<uint32_t> PoolOp::calc_pool_padding_size(uint32_t input, uint32_t ou
                                                      uint32_t stride, uint32_t filter,
                                                      IrPaddingStrategies strategy,
                                                      uint32_t padBegin, uint32_t padEnd) {
-  const Wide total = Wide{filter} + Wide{stride} * (Wide{output} - 1) - input;
-  if (total >= 0 && isImplicitSame(strategy)) {
-    return splitPadding(total, strategy == Strategy::PADDING_SIZE_IMPLICIT_SAME_BEGIN,
-                        "calc_pool_padding_size");
-  }
-  return {padBegin, padEnd};
+  if (!isImplicitSame(strategy)) return {padBegin, padEnd};
+  const auto pads = windowPaddings({input, filter, stride, output}, sameSource(strategy), 0, 0,
+                                   "calc_pool_padding_size", {});
+  return {pads[0], pads[1]};
 }
 
 std::vector<uint32_t> PoolOp::calc_same_padding_size(uint32_t input, uint32_t filter,
@@ -154,7 +146,11 @@ std::vector<uint32_t> PoolOp::calc_same_padding_size(uint32_t input, uint32_t fi
       (output - 1) * stride + (Wide{filter} - 1) * (Wide{dilation} - 1) + filter - Wide{input};
   // A negative total: the strided window never reaches past the input.
   if (total < 0) return {0, 0};
-  return splitPadding(total, largerFirst, "calc_same_padding_size");
+  const auto smaller = static_cast<uint32_t>(total / 2);
+  const uint32_t larger =
+      checkedExtent(total - total / 2, "calc_same_padding_size", {}, "The padding");
+  if (largerFirst) return {larger, smaller};
+  return {smaller, larger};
 }
 
 void PoolOp::checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, bool poolTypeRules,
@@ -211,11 +207,17 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
     lengths.push_back(pooledLength(data[1 + axis], filter[axis], given[2 * axis],
                                    given[2 * axis + 1], stride[axis], strategy, method, owner));
   }
+  // The paddings that give the lengths. The runtime's L2 pooling takes no rounding mode: where
+  // the strategy rounded up, its end padding reaches as far as the last window does.
+  WindowPadding source = attrs.getAttr<std::string>(kPoolType) == kL2Pool2d
+                             ? WindowPadding::GivenToLastWindow
+                             : WindowPadding::Given;
+  if (isImplicitSame(strategy)) source = sameSource(strategy);
   std::vector<uint32_t> pads;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
-    const auto pair =
-        calc_pool_padding_size(data[1 + axis], lengths[axis], stride[axis], filter[axis], strategy,
-                               given[2 * axis], given[2 * axis + 1]);
+    const ExtentOwner owner{messageName, &getName(), nullptr, axis};
+    const auto pair = windowPaddings({data[1 + axis], filter[axis], stride[axis], lengths[axis]},
+                                     source, given[2 * axis], given[2 * axis + 1], method, owner);
     pads.insert(pads.end(), pair.begin(), pair.end());
   }
   const std::vector<uint32_t> padDims =
@@ -225,19 +227,22 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
       numOutputs, formatSpatialDims(*axisOrder, data[0], lengths, data[spatialAxes + 1]));
 }
 
-uint64_t PoolOp::averagingMacs() const {
-  const auto window = readAttrWords<uint32_t>(*this, kFilterSize, "macs", 2);
-  const uint32_t area = window[0] * window[1];
-  return area * productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
+uint64_t PoolOp::countMacs(const char* messageName, uint32_t windowAxes) const {
+  WideCount count;
+  if (windowAxes != 0) {
+    for (uint32_t extent : readAttrWords<uint32_t>(*this, kFilterSize, "macs", windowAxes)) {
+      count *= extent;
+    }
+  }
+  for (uint32_t extent : lastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3)) count *= extent;
+  return count.checked("macs", {messageName, &getName()}, "MAC count");
 }
 
 void Pool1dOp::checkAttributes(IrAttributes& attrs) {
   checkAndDefaultAttrs(attrs, "Pool1dOp", true, IrAttrUsageType::IR_ATTR_USAGE_CORE);
 }
 
-uint64_t Pool1dOp::macs(const AxisOrderPtr&) {
-  return productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
-}
+uint64_t Pool1dOp::macs(const AxisOrderPtr&) { return countMacs("Pool1dOp", 0); }
 
 std::vector<std::vector<uint32_t>> Pool1dOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                                uint32_t numOutputs) {
@@ -250,10 +255,8 @@ void Pool2dOp::checkAttributes(IrAttributes& attrs) {
 
 uint64_t Pool2dOp::macs(const AxisOrderPtr&) {
   const std::string& poolType = getAttrs()->getAttr<std::string>(kPoolType);
-  if (poolType == kPoolAvg2d) return averagingMacs();
-  if (poolType == kL2Pool2d) {
-    return productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
-  }
+  if (poolType == kPoolAvg2d) return countMacs("Pool2dOp", 2);
+  if (poolType == kL2Pool2d) return countMacs("Pool2dOp", 0);
   return 0;
 }
 
@@ -267,7 +270,7 @@ void Pool3dOp::checkAttributes(IrAttributes& attrs) {
 }
 
 uint64_t Pool3dOp::macs(const AxisOrderPtr&) {
-  if (getAttrs()->getAttr<std::string>(kPoolType) == kPoolAvg3d) return averagingMacs();
+  if (getAttrs()->getAttr<std::string>(kPoolType) == kPoolAvg3d) return countMacs("Pool3dOp", 2);
   return 0;
 }
 

@@ -50,15 +50,16 @@ class PoolOp : public IrOp {
   // ceil(X / stride) + 1. When the last window would start beyond the border (stride * (out - 1)
   // - P >= input) a line goes to standard output and the length is one less. Computed exactly in
   // integers, so the length never exceeds X + 1; refused: a stride of 0, a filter wider than the
-  // padded input (std::invalid_argument) and a length past 32 bits (std::overflow_error).
+  // padded input under every strategy but the implicit same ones (std::invalid_argument) and a
+  // length past 32 bits (std::overflow_error).
   static uint32_t calcOutputDim(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                 uint32_t stride, IrPaddingStrategies strategy);
   // Whether calcOutputDim rounds the window count up under strategy: EXPLICIT (the default) and
   // every value that names no other rule. The runtime's pooling types read this as "rounding_mode".
   static bool roundsUp(IrPaddingStrategies strategy);
   // [begin, end]: for the implicit same strategies the split of the total padding filter +
-  // stride * (output - 1) - input; the given pair otherwise, and whenever that total is negative.
-  // A half past 32 bits is refused with std::overflow_error.
+  // stride * (output - 1) - input ([0, 0] when that is negative: the given pair plays no part);
+  // the given pair otherwise. A half past 32 bits is refused with std::overflow_error.
   static std::vector<uint32_t> calc_pool_padding_size(uint32_t input, uint32_t output,
                                                       uint32_t stride, uint32_t filter,
                                                       IrPaddingStrategies strategy,
@@ -81,7 +82,8 @@ class PoolOp : public IrOp {
   static void checkAndDefaultAttrs(IrAttributes& attrs, const char* messageName, bool poolTypeRules,
                                    IrAttrUsageType roundingUsage);
   // The output dims for S spatial axes (numOutputs copies); rewrites "pad_amount" as the
-  // explicit UINT_32 paddings. scalarWindow: "filter_size" and "stride" are UINT_32 scalars.
+  // explicit UINT_32 paddings that give them (for "L2Pool2d", which takes no rounding mode,
+  // rounding down). scalarWindow: "filter_size" and "stride" are UINT_32 scalars.
   std::vector<std::vector<uint32_t>> inferPoolShapes(const AxisOrderPtr& axisOrder,
                                                      uint32_t numOutputs, uint32_t spatialAxes,
                                                      bool scalarWindow, const char* messageName);
@@ -89,8 +91,10 @@ class PoolOp : public IrOp {
   static uint32_t pooledLength(uint32_t input, uint32_t filter, uint32_t padBegin, uint32_t padEnd,
                                uint32_t stride, IrPaddingStrategies strategy, const char* method,
                                const ExtentOwner& context);
-  // filter_size[0] * filter_size[1] (32-bit) times the last three output extents.
-  uint64_t averagingMacs() const;
+  // The first windowAxes "filter_size" values times the last three output extents, exact; a
+  // count past 64 bits is refused with std::overflow_error "macs: <messageName> <name>: MAC
+  // count does not fit in 64 bits.".
+  uint64_t countMacs(const char* messageName, uint32_t windowAxes) const;
 };
 
 class Pool1dOp : public OpClass<Pool1dOp, PoolOp> {

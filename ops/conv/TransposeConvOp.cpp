@@ -78,11 +78,23 @@ uint32_t TransposeConvOp::calcOutputDim(uint32_t input, uint32_t kernel, uint32_
 std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
     uint32_t input, uint32_t output, uint32_t kernel, uint32_t stride, IrPaddingStrategies strategy,
     uint32_t padBegin, uint32_t padEnd, uint32_t outputPadding, uint32_t dilation) {
-  if (!isImplicitSame(strategy)) return {padBegin, padEnd, outputPadding};
   // Exact: totals of 2^31 or more are paddings, not negative ones, and nothing wraps.
   const char* method = "calcExplicitPaddingSize";
-  const WideExtent needed = WideExtent{dilation} * (WideExtent{kernel} - 1) +
-                            WideExtent{stride} * (WideExtent{input} - 1) - output + 1;
+  const WideExtent unpadded = WideExtent{dilation} * (WideExtent{kernel} - 1) +
+                              WideExtent{stride} * (WideExtent{input} - 1) + 1;
+  if (!isImplicitSame(strategy)) {
+    // VALID pads nothing; the others keep what they were given. An output of another length
+    // (a requested one) is reached by the output padding or, when shorter, the end padding.
+    if (strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID) padBegin = padEnd = outputPadding = 0;
+    const WideExtent missing = WideExtent{output} - (unpadded + outputPadding - padBegin - padEnd);
+    if (missing > 0) {
+      outputPadding = checkedExtent(outputPadding + missing, method, {}, "The output padding");
+    } else if (missing < 0) {
+      padEnd = checkedExtent(padEnd - missing, method, {}, "The padding");
+    }
+    return {padBegin, padEnd, outputPadding};
+  }
+  const WideExtent needed = unpadded - output;
   const WideExtent total = needed + outputPadding;
   if (total >= 0) {
     const WideExtent half = total / 2;
@@ -97,7 +109,8 @@ std::vector<uint32_t> TransposeConvOp::calcExplicitPaddingSize(
         method, "Unable to adjust TransposeConv implicit pad strategy. Got pad difference of ",
         wideText(-total), ", which is greater than the allowed pad difference ", wideText(allowed));
   }
-  return {padBegin, padEnd, checkedExtent(-needed, method, {}, "The output padding")};
+  // No padding: under the implicit same strategies the given paddings play no part.
+  return {0, 0, checkedExtent(-needed, method, {}, "The output padding")};
 }
 
 uint32_t TransposeConvOp::checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
@@ -113,7 +126,14 @@ uint32_t TransposeConvOp::checkedOutputLength(uint32_t input, uint32_t kernel, u
   } else if (strategy == Strategy::PADDING_SIZE_IMPLICIT_VALID) {
     length = (WideExtent{input} - 1) * stride + k;
   } else {
-    length = (WideExtent{input} - 1) * stride - (WideExtent{padBegin} + padEnd) + outputPadding + k;
+    const WideExtent unpadded = (WideExtent{input} - 1) * stride + outputPadding + k;
+    // Paddings that take the whole output leave no position.
+    if (WideExtent{padBegin} + padEnd >= unpadded) {
+      throwError<std::invalid_argument>(method, context, "Paddings ", padBegin, " and ", padEnd,
+                                        " are not shorter than the unpadded output of ",
+                                        wideText(unpadded), ".");
+    }
+    length = unpadded - padBegin - padEnd;
   }
   return checkedExtent(length, method, context, "Output extent");
 }
@@ -175,9 +195,14 @@ uint64_t TransposeConvOp::transposeConvMacs(const AxisOrderPtr& axisOrder, uint3
     throwError<std::invalid_argument>("macs", "TransposeConv op ", getName(), " of type ",
                                       getType(), " has group 0.");
   }
-  uint64_t count = productOfLastDims(inputs[0]->dims(), dataDims);
+  WideCount count;
+  if (dataDims > 0) {
+    for (uint32_t extent : lastDims(inputs[0]->dims(), static_cast<std::size_t>(dataDims))) {
+      count *= extent;
+    }
+  }
   for (uint32_t i = 0; i <= spatialAxes; ++i) count *= weights[i];
-  return count / group;
+  return count.checked("macs", {"TransposeConv op", &getName(), &getType()}, "MAC count", group);
 }
 
 std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(

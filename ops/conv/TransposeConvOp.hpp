@@ -47,11 +47,13 @@ class TransposeConvOp : public IrOp {
   static uint32_t calcOutputDim(uint32_t input, uint32_t kernel, uint32_t padBegin, uint32_t padEnd,
                                 uint32_t stride, IrPaddingStrategies strategy,
                                 uint32_t outputPadding, uint32_t dilation);
-  // [begin, end, output padding] realising the output length: the given values for strategies
-  // other than the implicit same ones; else the split of the total padding, or, when the total
-  // is negative, the given paddings with the output padding raised to cover it (refused with
-  // std::invalid_argument when that exceeds what the stride allows). Totals are exact; a padding
-  // past 32 bits is refused with std::overflow_error.
+  // [begin, end, output padding] realising the output length. The implicit same strategies:
+  // the split of the total padding, or, when the total is negative, no padding with the output
+  // padding raised to cover it (refused with std::invalid_argument when that exceeds what the
+  // stride allows); the given paddings play no part. The others: none under VALID, else the given
+  // values, with the output padding raised (or, for a shorter length, the end padding) where
+  // they give another length. Totals are exact; a padding past 32 bits is refused with
+  // std::overflow_error.
   static std::vector<uint32_t> calcExplicitPaddingSize(uint32_t input, uint32_t output,
                                                        uint32_t kernel, uint32_t stride,
                                                        IrPaddingStrategies strategy,
@@ -74,8 +76,10 @@ class TransposeConvOp : public IrOp {
   // "bias_op_name" "" (supplemental).
   static void checkAndDefaultAttrs(IrAttributes& attrs, uint32_t spatialAxes, bool withDilation);
 
-  // calcOutputDim taken exactly, refusing a kernel or a length past 32 bits (a negative length
-  // included) with std::overflow_error "<method>: <context>...".
+  // calcOutputDim taken exactly, refusing a kernel or a length past 32 bits with
+  // std::overflow_error "<method>: <context>...", and paddings that take the whole unpadded output
+  // with std::invalid_argument "<method>: <context>Paddings <b> and <e> are not shorter than the
+  // unpadded output of <n>.".
   static uint32_t checkedOutputLength(uint32_t input, uint32_t kernel, uint32_t padBegin,
                                       uint32_t padEnd, uint32_t stride,
                                       IrPaddingStrategies strategy, uint32_t outputPadding,
@@ -83,7 +87,8 @@ class TransposeConvOp : public IrOp {
                                       const ExtentOwner& context);
 
   // Kernel extents times I times the product of the last `dataDims` extents of the data, divided
-  // by "group" (a group of 0 is refused).
+  // by "group" (a group of 0 is refused); exact, a count past 64 bits refused with
+  // std::overflow_error naming the op.
   uint64_t transposeConvMacs(const AxisOrderPtr& axisOrder, uint32_t spatialAxes,
                              int32_t dataDims) const;
   // The output dims for S axes; rewrites "output_padding" for a requested "output_size" and then

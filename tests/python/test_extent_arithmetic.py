@@ -74,9 +74,13 @@ T2 = "inferOutputShapes: TransposeConv op t of type TransposeConv2d, spatial axi
     (m.Conv3dOp, [[1, 2, 2, 2, 1], [1, 1, 3, 1, 1]], conv(3),
      (ValueError, "inferOutputShapes: Convolution op c of type Conv3d, spatial axis 2: Kernel 3 "
                   "is wider than the padded input of 2.")),
-    # Ordinary and wide extents keep their results.
+    # A kernel one wider than the input leaves no position under VALID either.
     (m.Conv2dOp, [[1, 2, 3, 1], [3, 3, 1, 1]], conv(2, strategy=PS.PADDING_SIZE_IMPLICIT_VALID),
-     [1, 0, 1, 1]),
+     (ValueError, "inferOutputTensorShapes: Convolution op c of type Conv2d, spatial axis 0: "
+                  "Kernel 3 is wider than the padded input of 2.")),
+    # Ordinary and wide extents keep their results.
+    (m.Conv2dOp, [[1, 3, 3, 1], [3, 3, 1, 1]], conv(2, strategy=PS.PADDING_SIZE_IMPLICIT_VALID),
+     [1, 1, 1, 1]),
     (m.Conv2dOp, [[1, 4, 4, 1], [3, 3, 1, 2]], conv(2, pads=[1, 1, 1, 1], stride=[2, 2]),
      [1, 2, 2, 2]),
     # Padded past 2^32: the span is taken whole (it wrapped to 2^31 before, giving 524289).
@@ -91,9 +95,11 @@ def test_convolution_extents(cls, inputs, entries, result):
 
 
 @pytest.mark.parametrize("cls, inputs, entries, result", [
-    # Paddings larger than the unpadded output: wrapped to 2^32 - 5 before.
+    # Paddings that take the whole unpadded output (wrapped to 2^32 - 5 once) leave no position.
     (m.TransposeConv2dOp, [[1, 2, 2, 1], [3, 3, 1, 1]], conv(2, pads=[0, 0, 0, 9]),
-     (OverflowError, T2 + "1: Output extent -5 does not fit in 32 bits.")),
+     (ValueError, T2 + "1: Paddings 0 and 9 are not shorter than the unpadded output of 4.")),
+    (m.TransposeConv2dOp, [[1, 2, 2, 1], [3, 3, 1, 1]], conv(2, pads=[1, 3, 0, 0]),
+     (ValueError, T2 + "0: Paddings 1 and 3 are not shorter than the unpadded output of 4.")),
     (m.TransposeConv2dOp, [[1, 2 ** 16, 1, 1], [1, 1, 1, 1]],
      conv(2, stride=[2 ** 16, 1], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN),
      (OverflowError, T2 + "0: Output extent 4294967296 does not fit in 32 bits.")),

@@ -60,11 +60,11 @@ def test_calc_pool_output_dim(capfd, args, result, notice):
     ((5, 3, 2, 4, SB, 9, 9), [2, 1]),
     ((5, 3, 2, 4, SE, 9, 9), [1, 2]),
     ((5, 3, 2, 4, PS.PADDING_SIZE_EXPLICIT, 9, 9), [9, 9]),
-    ((9, 3, 2, 3, SB, 9, 8), [9, 8]),  # negative total
+    ((9, 3, 2, 3, SB, 9, 8), [0, 0]),  # negative total: no padding, the given pair plays no part
     ((7, 4, 2, 3, SB, 9, 9), [1, 1]),
     ((6, 3, 2, 3, SB, 0, 0), [1, 0]),
     ((6, 3, 2, 3, SE, 0, 0), [0, 1]),
-    ((8, 4, 2, 1, SE, 5, 6), [5, 6]),
+    ((8, 4, 2, 1, SE, 5, 6), [0, 0]),
     ((6, 3, 2, 3, PS.PADDING_SIZE_IMPLICIT_VALID, 4, 5), [4, 5]),
 ])
 def test_calc_pool_padding_size(args, result):
@@ -330,8 +330,7 @@ def test_integer_lengths_equal_the_single_precision_rule_for_ordinary_sizes(capf
             for begin, end in ((0, 0), (1, 0), (0, 2), (3, 3)):
                 for stride in (1, 2, 3, 4, 7):
                     for strategy in strategies:
-                        valid = strategy == PS.PADDING_SIZE_IMPLICIT_VALID
-                        if strategy not in (SB, SE) and size + begin + end - window + valid < 0:
+                        if strategy not in (SB, SE) and size + begin + end < window:
                             continue  # a window wider than the padded input is refused
                         args = (size, window, begin, end, stride, strategy)
                         assert m.PoolOp.calc_pool_output_dim(*args) == float_pool_length(
@@ -380,8 +379,11 @@ def test_lengths_that_leave_32_bits_are_refused(capfd, args, exc, text):
     assert capfd.readouterr().out == ""
 
 
-def test_window_one_wider_than_the_input_leaves_no_position_under_valid():
-    assert m.PoolOp.calc_pool_output_dim(4, 5, 0, 0, 3, PS.PADDING_SIZE_IMPLICIT_VALID) == 0
+@pytest.mark.parametrize("strategy", [PS.PADDING_SIZE_IMPLICIT_VALID, PS.PADDING_SIZE_EXPLICIT,
+                                      PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED, PS.PADDING_SIZE_INVALID])
+def test_window_one_wider_than_the_input_leaves_no_position(strategy):
+    assert error(ValueError, lambda: m.PoolOp.calc_pool_output_dim(4, 5, 0, 0, 3, strategy)) == (
+        "calcOutputDim: Filter 5 is wider than the padded input of 4.")
 
 
 def test_padding_helpers_near_32_bits():

@@ -94,9 +94,10 @@ T2 = dict(stride=[2, 2], pads=[[1, 1], [1, 1]])
     ("first", [1, 56, 56, 64], [3, 3, 64, 32],
      dict(T2, out_pad=[1, 1], strategy=PS.PADDING_SIZE_INVALID),
      [1, 112, 112, 32], ([2, 2], [1, 1, 1, 1]), [1, 1]),
+    # VALID uses neither the given paddings nor the output padding: neither is kept.
     ("first", [1, 56, 56, 64], [3, 3, 64, 32],
      dict(T2, out_pad=[1, 1], strategy=PS.PADDING_SIZE_IMPLICIT_VALID),
-     [1, 113, 113, 32], ([2, 2], [1, 1, 1, 1]), [1, 1]),
+     [1, 113, 113, 32], ([2, 2], [0, 0, 0, 0]), [0, 0]),
     ("first", [1, 56, 56, 64], [3, 3, 64, 32],
      dict(T2, out_pad=[1, 1], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN),
      [1, 112, 112, 32], ([2, 2], [1, 1, 1, 1]), [1, 1]),

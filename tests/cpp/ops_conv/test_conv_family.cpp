@@ -1,10 +1,11 @@
 // What Python cannot reach of the transposed-convolution, pooling and FullyConnected ops: the
 // registry's factories, the runtime op-config records they translate to, FullyConnected's
-// resizeOp, and attribute tensors whose data still lies in a file.
+// resizeOp, attribute tensors whose data still lies in a file, and the exact counts past 128 bits.
 #include <gtest/gtest.h>
 
 #include "graph/IrGraph.hpp"
 #include "ops/TranslationRegistry.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 #include "ops/conv/FullyConnectedOp.hpp"
 #include "ops/conv/PoolOps.hpp"
 #include "ops/conv/TransposeConvOps.hpp"
@@ -192,9 +193,27 @@ TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {
   EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(4, 8, 3, 2, S::PADDING_SIZE_IMPLICIT_SAME_END,
                                                      0, 0, 0, 1),
             (V{0, 1, 0}));
+  // A negative total: no padding (the given paddings play no part), the output padding raised.
   EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(
                 4, 8, 1, 2, S::PADDING_SIZE_IMPLICIT_SAME_BEGIN, 7, 9, 0, 1),
-            (V{7, 9, 1}));
+            (V{0, 0, 1}));
+  // VALID pads nothing; the explicit strategies keep what they were given where it gives the
+  // length, and otherwise reach it by the output padding (longer) or the end padding (shorter).
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(4, 9, 3, 2, S::PADDING_SIZE_IMPLICIT_VALID, 5,
+                                                     6, 1, 1),
+            (V{0, 0, 0}));
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(4, 10, 3, 2, S::PADDING_SIZE_IMPLICIT_VALID, 5,
+                                                     6, 1, 1),
+            (V{0, 0, 1}));
+  EXPECT_EQ(
+      TransposeConvOp::calcExplicitPaddingSize(4, 8, 3, 2, S::PADDING_SIZE_EXPLICIT, 1, 1, 1, 1),
+      (V{1, 1, 1}));
+  EXPECT_EQ(
+      TransposeConvOp::calcExplicitPaddingSize(4, 9, 3, 2, S::PADDING_SIZE_EXPLICIT, 1, 1, 0, 1),
+      (V{1, 1, 2}));
+  EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(4, 5, 3, 2, S::PADDING_SIZE_EXPLICIT_FLOOR, 1,
+                                                     1, 0, 1),
+            (V{1, 3, 0}));
   // A kernel past 2^31: the total 2^31 + 1 is split (it read as negative before).
   EXPECT_EQ(TransposeConvOp::calcExplicitPaddingSize(
                 4, 4, k2to31 + 2, 1, S::PADDING_SIZE_IMPLICIT_SAME_BEGIN, 0, 0, 0, 1),
@@ -205,4 +224,24 @@ TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {
             }),
             "calcExplicitPaddingSize: Unable to adjust TransposeConv implicit pad strategy. Got "
             "pad difference of 3, which is greater than the allowed pad difference 1");
+}
+
+TEST(WideCount, PastAllItsBitsOnlyAZeroFactorGivesACount) {
+  const std::string name = "c";
+  const ExtentOwner owner{"Convolution op", &name};
+  WideCount past;
+  for (int i = 0; i < 5; ++i) past *= 0xffffffffu;  // past 128 bits
+  EXPECT_EQ(errorText<std::overflow_error>([&] { past.checked("macs", owner, "MAC count"); }),
+            "macs: Convolution op c: MAC count does not fit in 64 bits.");
+  past += 1;
+  EXPECT_THROW(past.checked("macs", owner, "MAC count"), std::overflow_error);
+  past *= 0;
+  past += 7;
+  EXPECT_EQ(past.checked("macs", owner, "MAC count"), 7u);
+  // Past 64 bits before the divisor, within them after it.
+  WideCount divided;
+  divided *= 0xffffffffu;
+  divided *= 0xffffffffu;
+  divided *= 3;
+  EXPECT_EQ(divided.checked("macs", owner, "MAC count", 3), 0xfffffffe00000001u);
 }

@@ -92,9 +92,11 @@ TEST(ConvArithmetic, PaddingSizes) {
   const std::vector<ForOutputCase> forOutput{
       {224, 3, 224, 1, 1, SAME_BEGIN, {1, 1}}, {224, 4, 224, 1, 1, SAME_BEGIN, {2, 1}},
       {224, 4, 224, 1, 1, SAME_END, {1, 2}},   {224, 3, 112, 2, 1, SAME_BEGIN, {1, 0}},
-      {224, 3, 112, 2, 1, SAME_END, {0, 1}},   {224, 3, 224, 1, 1, VALID, {9, 9}},
+      {224, 3, 112, 2, 1, SAME_END, {0, 1}},   {224, 3, 222, 1, 1, VALID, {0, 0}},
       {224, 3, 224, 1, 1, EXPLICIT, {9, 9}},   {224, 3, 224, 1, 1, FLOOR, {9, 9}},
-      {6, 1, 2, 4, 1, SAME_BEGIN, {9, 9}},  // total -1
+      {6, 1, 2, 4, 1, SAME_BEGIN, {0, 0}},     // total -1: no padding, the given ones play no part
+      {224, 3, 123, 2, 1, EXPLICIT, {9, 14}},  // the end reaches the last position
+      {224, 3, 224, 1, 1, VALID, {0, 2}},      // more positions than VALID gives: the end reaches
   };
   for (const auto& c : forOutput) {
     EXPECT_EQ(ConvOp::calcPaddingForOutputDim(c.in, c.filter, c.out, c.stride, c.dilation,
@@ -128,6 +130,12 @@ TEST(ConvArithmetic, PaddingTotalsAreExact) {
                                               SAME_BEGIN, 0, 0);
             }).rfind("calcPaddingForOutputDim: The padding ", 0),
             0u);
-  // Explicit strategies keep the given paddings whatever the total.
-  EXPECT_EQ(ConvOp::calcPaddingForOutputDim(4, k2to31 + 1, 4, 1, 1, EXPLICIT, 9, 9), (V{9, 9}));
+  // Explicit strategies keep the given paddings, the end one reaching the last kernel position
+  // exactly, or refused past 32 bits.
+  EXPECT_EQ(ConvOp::calcPaddingForOutputDim(4, k2to31 + 1, 4, 1, 1, EXPLICIT, 9, 9),
+            (V{9, k2to31 - 9}));
+  EXPECT_EQ(errorText<std::overflow_error>([] {
+              ConvOp::calcPaddingForOutputDim(1, 0xffffffffu, 2, 0xffffffffu, 1, EXPLICIT, 0, 0);
+            }),
+            "calcPaddingForOutputDim: The padding 8589934589 does not fit in 32 bits.");
 }

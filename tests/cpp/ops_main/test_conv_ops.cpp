@@ -120,8 +120,11 @@ TEST(ConvOps, Conv2dShapesAndExplicitPaddings) {
       {S::PADDING_SIZE_IMPLICIT_SAME_BEGIN, {0, 0, 0, 0}, {1, 112, 112, 16}, {1, 0, 1, 0}},
       {S::PADDING_SIZE_IMPLICIT_SAME_END, {0, 0, 0, 0}, {1, 112, 112, 16}, {0, 1, 0, 1}},
       {S::PADDING_SIZE_EXPLICIT_FLOOR, {1, 1, 1, 1}, {1, 112, 112, 16}, {1, 1, 1, 1}},
-      {S::PADDING_SIZE_EXPLICIT, {1, 1, 1, 1}, {1, 113, 113, 16}, {1, 1, 1, 1}},
+      // Rounded up: the end padding reaches the last kernel position.
+      {S::PADDING_SIZE_EXPLICIT, {1, 1, 1, 1}, {1, 113, 113, 16}, {1, 2, 1, 2}},
       {S::PADDING_SIZE_IMPLICIT_VALID, {0, 0, 0, 0}, {1, 111, 111, 16}, {0, 0, 0, 0}},
+      // VALID pads nothing, whatever was given.
+      {S::PADDING_SIZE_IMPLICIT_VALID, {1, 1, 1, 1}, {1, 111, 111, 16}, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     const ConvAttrs spec{{2, 2}, c.pads, {1, 1}, c.strategy};
