@@ -106,7 +106,7 @@ def standard_pool_length(size, window, begin, end, stride, strategy):
         out = -(-size // stride)  # the given paddings play no part
     else:
         valid = strategy == PS.PADDING_SIZE_IMPLICIT_VALID
-        if span + valid < 0:
+        if span < 0:  # a window wider than the padded input, under every such strategy
             return None
         if valid:
             out = -(-(span + 1) // stride)
