@@ -432,7 +432,11 @@ ValidatorSteps& ValidatorSteps::tensorParam() {
     return *this;
   }
   m_tensor = &m_param->tensorParam;
-  if (m_tensor->type == ZIL_TENSOR_TYPE_NULL) error(kParamNullButMandatory, index());
+  // The translator marks a tensor of dims [0] as null; as a parameter it is an empty list (of
+  // split indices, axes, ...), which is given, only without elements.
+  if (m_tensor->type == ZIL_TENSOR_TYPE_NULL && !hasNoElements(m_tensor)) {
+    error(kParamNullButMandatory, index());
+  }
   return *this;
 }
 
@@ -651,6 +655,7 @@ ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, 
   data = nullptr;
   count = 0;
   const void* raw = getTensorRawData(tensor);
+  if (hasNoElements(tensor)) return kValidationSuccess;
   if (raw == nullptr) {
     ValidationContext& context = ValidationContext::instance();
     logValidationMessage(kValidationLevelError, protocol_text::kReceivedNullMandatory,

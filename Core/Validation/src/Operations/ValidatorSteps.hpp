@@ -80,7 +80,8 @@ class TensorValues {
 // The only reader of tensor and tensor-parameter data: as many elements of elementSize bytes
 // as the dimensions give. Missing data logs "Received NULL for mandatory %s at index %u.\n"
 // (current section and index) and a buffer shorter than the dimensions need logs its own
-// message; both give 3110. On success `data` and `count` describe the elements.
+// message; both give 3110. On success `data` and `count` describe the elements. A tensor without
+// elements (a dimension of 0) reads as no elements, without looking at its buffer.
 ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
                                 size_t& count);
 
