@@ -93,7 +93,8 @@ std::vector<std::vector<uint32_t>> CombinedNmsOp::inferOutputShapes(const AxisOr
   const uint32_t perClass = attrs.getAttr<uint32_t>(kMaxBoxesPerClass);
   // Taken whole: a product past 32 bits is above any total, so the total holds.
   const WideExtent padded = WideExtent{perClass} * classes;
-  const uint32_t detections = padPerClass && padded <= total ? static_cast<uint32_t>(padded) : total;
+  const uint32_t detections =
+      padPerClass && padded <= total ? static_cast<uint32_t>(padded) : total;
   return {{batch, detections, 4}, {batch, detections}, {batch, detections}, {batch}};
 }
 

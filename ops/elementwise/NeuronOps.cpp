@@ -109,13 +109,9 @@ void NeuronOp::checkAttributes(IrAttributes& attrs) {
   }
 }
 
-uint64_t NeuronOp::macs(const AxisOrderPtr&) {
-  return elementwiseMacs(*this, "NeuronOp");
-}
+uint64_t NeuronOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "NeuronOp"); }
 
-uint64_t PreluOp::macs(const AxisOrderPtr&) {
-  return elementwiseMacs(*this, "PreluOp");
-}
+uint64_t PreluOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "PreluOp"); }
 
 std::vector<std::vector<uint32_t>> PreluOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   const auto inputs = requireInputs(*this, 2, "inferOutputShapes");

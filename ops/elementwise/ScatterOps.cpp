@@ -51,9 +51,7 @@ void ScatterNDOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<uint32_t>("reduction", 0);
 }
 
-uint64_t ScatterNDOp::macs(const AxisOrderPtr&) {
-  return elementwiseMacs(*this, "ScatterNDOp");
-}
+uint64_t ScatterNDOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "ScatterNDOp"); }
 
 std::vector<std::vector<uint32_t>> ScatterNDOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   return firstInputDims(*this, "inferOutputShapes");
