@@ -144,9 +144,10 @@ std::vector<uint32_t> ValidatorSteps::dims(const Zil_Tensor_t* tensor) {
   return result;
 }
 
-uint32_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
-  uint32_t product = 1;
-  for (uint32_t i = 0; i < rankOf(tensor); ++i) product *= dim(tensor, i);
+uint64_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
+  uint64_t product = 1;
+  for (uint32_t i = 0; i < rankOf(tensor); ++i)
+    product = saturatingProduct(product, dim(tensor, i));
   return product;
 }
 

@@ -122,8 +122,8 @@ class ValidatorSteps {
   // Dimension `index`, 0 when the tensor, its dimensions or the index is absent.
   static uint32_t dim(const Zil_Tensor_t* tensor, uint32_t index);
   static std::vector<uint32_t> dims(const Zil_Tensor_t* tensor);
-  // Product of the dimensions in wrapping 32-bit arithmetic; 1 for rank 0.
-  static uint32_t dimProduct(const Zil_Tensor_t* tensor);
+  // Product of the dimensions in 64 bits (saturatingProduct); 1 for rank 0.
+  static uint64_t dimProduct(const Zil_Tensor_t* tensor);
   // One flag per dimension (1 where dynamic); all 0 unless the tensor has dynamic dimensions.
   static std::vector<uint32_t> dynamicFlags(const Zil_Tensor_t* tensor);
   // `values` aligned at the back to `length` entries by prefixing `fill` (unchanged when it is
