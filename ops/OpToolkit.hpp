@@ -23,6 +23,7 @@
 #include "ir/IrTensor.hpp"
 #include "ir/IrTensorShape.hpp"
 #include "ops/IrOp.hpp"
+#include "ops/conv/ExtentArithmetic.hpp"
 
 namespace modeltools::ops {
 
@@ -56,6 +57,42 @@ std::vector<std::vector<uint32_t>> dimsOf(const std::vector<IrTensorShape>& shap
 // One 0/1 flag per axis of the shape, 1 where the axis is dynamic (the form the axis orders
 // reorder like extents).
 std::vector<uint32_t> dynamicFlagsOf(const IrTensorShape& shape);
+
+// ---- Wide extents and counts ----
+//
+// Output extents, MAC counts and parameter counts are formed in WideExtent (ExtentArithmetic.hpp)
+// and checked once against what they are returned as, so that none wraps into a silent wrong
+// value.
+
+// a x b for non-negative values, held at kWideCap when the product would pass it (far past any
+// 32- or 64-bit result it is checked against or divided into, and safe to multiply once more
+// by a 32-bit value).
+inline constexpr WideExtent kWideCap = WideExtent{1} << 90;
+WideExtent cappedProduct(WideExtent a, WideExtent b);
+
+// The product of dims[from] to dims[to - 1] (1 for none), capped as cappedProduct.
+WideExtent wideProduct(const std::vector<uint32_t>& dims, std::size_t from = 0,
+                       std::size_t to = SIZE_MAX);
+
+// The product of the last n extents, 1 when n <= 0 or n exceeds the rank (the rule of
+// IrOp::productOfLastDims, without its 64-bit wrap).
+WideExtent wideProductOfLast(const std::vector<uint32_t>& dims, int32_t n);
+
+// value as extent `axis` of an output of op; std::overflow_error "<method>: <className> <op>,
+// axis <axis>: Output extent <value> does not fit in 32 bits." when it is negative or above
+// 2^32 - 1.
+uint32_t checkedOutputExtent(WideExtent value, const char* method, const char* className,
+                             const IrOp& op, uint64_t axis);
+
+// value as a count of 64 bits (what "MAC count" or "Parameter count"); std::overflow_error
+// "<method>: <className> <op> error: <what> does not fit in 64 bits." above 2^64 - 1.
+uint64_t checkedCount(WideExtent value, const char* method, const char* className, const IrOp& op,
+                      const char* what);
+
+// The MAC count factor x the product of output 0's last n extents (n = kAllButFirst: every extent
+// after the first), as checkedCount gives it for method "macs".
+inline constexpr int32_t kAllButFirst = -1;
+uint64_t outputMacs(const IrOp& op, const char* className, uint32_t factor, int32_t n);
 
 // ---- Attribute tensors of 32-bit integers ----
 

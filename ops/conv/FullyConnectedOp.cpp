@@ -1,6 +1,5 @@
 #include "ops/conv/FullyConnectedOp.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "ir/AxisOrder.hpp"
@@ -15,18 +14,6 @@ namespace {
 
 const OpRegistration fullyConnectedRegistration(FullyConnectedOp::kType, &FullyConnectedOp::create);
 
-// The product of the extents from index `from` on, exact up to 2^96 and held there above (far
-// past any 32-bit result it is compared with or divided into).
-WideExtent productOf(const std::vector<uint32_t>& dims, std::size_t from = 0) {
-  constexpr WideExtent kCap = WideExtent{1} << 96;
-  WideExtent product = 1;
-  for (std::size_t i = from; i < dims.size(); ++i) {
-    if (dims[i] == 0) return 0;
-    product = std::min(product * dims[i], kCap);
-  }
-  return product;
-}
-
 }  // namespace
 
 void FullyConnectedOp::checkAttributes(IrAttributes& attrs) {
@@ -37,14 +24,13 @@ void FullyConnectedOp::checkAttributes(IrAttributes& attrs) {
 }
 
 uint64_t FullyConnectedOp::macs(const AxisOrderPtr&) {
-  uint64_t count = 1;
-  for (uint32_t extent : requireInputs(*this, 2, "macs")[1]->dims()) count *= extent;
-  return count;
+  return checkedCount(wideProduct(requireInputs(*this, 2, "macs")[1]->dims()), "macs",
+                      "FullyConnectedOp", *this, "MAC count");
 }
 
-uint64_t FullyConnectedOp::paramsCount(const AxisOrderPtr& axisOrder) {
-  auto count = static_cast<uint32_t>(macs(axisOrder));
-  const auto inputs = getInputs();
+uint64_t FullyConnectedOp::paramsCount(const AxisOrderPtr&) {
+  const auto inputs = requireInputs(*this, 2, "paramsCount");
+  WideExtent count = wideProduct(inputs[1]->dims());
   if (inputs.size() >= 3) {
     const auto& bias = inputs[2]->dims();
     if (bias.empty()) {
@@ -53,7 +39,7 @@ uint64_t FullyConnectedOp::paramsCount(const AxisOrderPtr& axisOrder) {
     }
     count += bias[0];
   }
-  return count;
+  return checkedCount(count, "paramsCount", "FullyConnectedOp", *this, "Parameter count");
 }
 
 std::vector<std::vector<uint32_t>> FullyConnectedOp::inferOutputShapes(
@@ -76,7 +62,7 @@ std::vector<std::vector<uint32_t>> FullyConnectedOp::inferOutputShapes(
     dims.back() = weights[0];
     return {dims};
   }
-  return {{checkedExtent(productOf(data) / weights[1], method, {"FullyConnected op", &getName()},
+  return {{checkedExtent(wideProduct(data) / weights[1], method, {"FullyConnected op", &getName()},
                          "Output rows"),
            weights[0]}};
 }
@@ -98,7 +84,7 @@ void FullyConnectedOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t) {
                                    leading, " leading ones.");
   }
   const uint32_t features = dims.back();
-  const WideExtent size = productOf(data, leading);
+  const WideExtent size = wideProduct(data, leading);
   const auto weights = axisOrder->extractFcWeightsDims(inputs[1]->dims());
   if (size != weights[1]) {
     throwError<std::runtime_error>(method, "Layer ", getName(), ": mismatch between size of input",

@@ -23,9 +23,10 @@ class FullyConnectedOp : public OpClass<FullyConnectedOp> {
   // "bias_op_name" "bias" (supplemental); requires nothing.
   static void checkAttributes(IrAttributes& attrs);
 
-  // The product of the weight extents (1 for weights without dims).
+  // The product of the weight extents (1 for weights without dims). Both counts are taken whole
+  // and refused past 64 bits.
   uint64_t macs(const AxisOrderPtr& axisOrder) override;
-  // macs truncated to 32 bits plus the bias length, modulo 2^32.
+  // macs plus the bias length.
   uint64_t paramsCount(const AxisOrderPtr& axisOrder) override;
   // Rank-1 data: [F]; "keep_dims": the data's dims with the last one F; otherwise
   // [elements / N, F], with [F, N] the weights as the axis order reads them. Weights with a zero

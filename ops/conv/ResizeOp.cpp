@@ -72,8 +72,7 @@ std::vector<std::vector<uint32_t>> ResizeOp::inferOutputShapes(const AxisOrderPt
 
 uint64_t ResizeOp::macs(const AxisOrderPtr&) {
   if (getAttrs()->getAttr<uint32_t>(kInterpolationMode) == 0) return 0;
-  const auto& dims = requireOutputs(*this, 1, "macs")[0]->dims();
-  return productOfLastDims(dims, static_cast<int32_t>(dims.size()) - 1);
+  return outputMacs(*this, "ResizeOp", 1, kAllButFirst);
 }
 
 void ResizeOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {

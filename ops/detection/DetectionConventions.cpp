@@ -8,13 +8,13 @@
 
 namespace modeltools::ops {
 
-void requireCountIn(const IrOp& op, const char* className, const char* method, uint64_t count,
-                    std::initializer_list<uint64_t> allowed, const char* what,
+void requireCountIn(const IrOp& op, const char* className, const char* method, int64_t count,
+                    std::initializer_list<int64_t> allowed, const char* what,
                     const char* qualifier) {
   if (std::find(allowed.begin(), allowed.end(), count) != allowed.end()) return;
   std::stringstream choices;
   const char* separator = "";
-  for (uint64_t value : allowed) {
+  for (int64_t value : allowed) {
     choices << separator << value;
     separator = " or ";
   }

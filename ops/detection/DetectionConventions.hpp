@@ -27,8 +27,8 @@ template <class E = std::runtime_error, class... Parts>
 // Refuses a count outside `allowed` with the detail "Expected <className> with <qualifier>
 // <a or b ...> <what>, got <count>." (e.g. "Expected BoxWithNmsLimitOp with 3 or 4 inputs,
 // got 5.").
-void requireCountIn(const IrOp& op, const char* className, const char* method, uint64_t count,
-                    std::initializer_list<uint64_t> allowed, const char* what,
+void requireCountIn(const IrOp& op, const char* className, const char* method, int64_t count,
+                    std::initializer_list<int64_t> allowed, const char* what,
                     const char* qualifier = "");
 
 // Extent `axis` of dims, which belong to the op's `role` ("Input", "Output") at `index`;

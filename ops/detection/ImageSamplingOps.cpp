@@ -28,10 +28,9 @@ const OpRegistration imageProjectionTransformRegistration(ImageProjectionTransfo
 
 // Mode 0 samples every output element bilinearly: the output extents after the first multiplied;
 // any other mode costs nothing.
-uint64_t samplingMacs(const IrOp& op, const char* modeKey) {
+uint64_t samplingMacs(const IrOp& op, const char* className, const char* modeKey) {
   if (op.getAttrs()->getAttr<uint32_t>(modeKey) != 0) return 0;
-  const auto output = requireOutputs(op, 1, "macs")[0]->dims();
-  return IrOp::productOfLastDims(output, static_cast<int32_t>(output.size()) - 1);
+  return outputMacs(op, className, 1, kAllButFirst);
 }
 
 }  // namespace
@@ -70,7 +69,7 @@ void CropAndResizeOp::checkAttributes(IrAttributes& attrs) {
 }
 
 uint64_t CropAndResizeOp::macs(const AxisOrderPtr&) {
-  return samplingMacs(*this, kInterpolationMode);
+  return samplingMacs(*this, "CropAndResizeOp", kInterpolationMode);
 }
 
 std::vector<std::vector<uint32_t>> CropAndResizeOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
@@ -101,7 +100,9 @@ void GridSampleOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<uint32_t>(kPaddingMode, 0);
 }
 
-uint64_t GridSampleOp::macs(const AxisOrderPtr&) { return samplingMacs(*this, kMode); }
+uint64_t GridSampleOp::macs(const AxisOrderPtr&) {
+  return samplingMacs(*this, "GridSampleOp", kMode);
+}
 
 std::vector<std::vector<uint32_t>> GridSampleOp::inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                                    uint32_t) {

@@ -91,8 +91,10 @@ std::vector<std::vector<uint32_t>> CombinedNmsOp::inferOutputShapes(const AxisOr
   const bool padPerClass = attrs.getAttr<bool>(kPadPerClass);
   const uint32_t total = attrs.getAttr<uint32_t>(kMaxTotalBoxes);
   const uint32_t perClass = attrs.getAttr<uint32_t>(kMaxBoxesPerClass);
-  const uint32_t padded = perClass * classes;
-  const uint32_t detections = padPerClass && padded <= total ? padded : total;
+  // Taken whole: a product past 32 bits is above any total, so the total holds.
+  const WideExtent padded = WideExtent{perClass} * classes;
+  const uint32_t detections =
+      padPerClass && padded <= total ? static_cast<uint32_t>(padded) : total;
   return {{batch, detections, 4}, {batch, detections}, {batch, detections}, {batch}};
 }
 
@@ -133,7 +135,9 @@ std::vector<std::vector<uint32_t>> NonMaxSuppressionOp::inferOutputShapes(const 
   const uint32_t classes = inputExtent(*this, kClassName, method, 1, 1);
   const uint32_t boxes = inputExtent(*this, kClassName, method, 1, 2);
   const uint32_t selected = getAttrsOrEmpty().getAttr<uint32_t>(kMaxBoxesSelected);
-  std::vector<std::vector<uint32_t>> shapes{{classes * batches * std::min(boxes, selected), 3}};
+  const WideExtent rows = WideExtent{classes} * batches * std::min(boxes, selected);
+  std::vector<std::vector<uint32_t>> shapes{
+      {checkedOutputExtent(rows, method, kClassName, *this, 0), 3}};
   if (numOutputs > 1) shapes.push_back({batches});
   return shapes;
 }

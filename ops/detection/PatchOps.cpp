@@ -15,8 +15,8 @@ namespace {
 const OpRegistration extractGlimpseRegistration(ExtractGlimpseOp::kType, &ExtractGlimpseOp::create);
 const OpRegistration extractPatchesRegistration(ExtractPatchesOp::kType, &ExtractPatchesOp::create);
 
-// A single-precision value rounded toward zero to 64 bits; the low 32 bits.
-uint32_t truncated(float value) { return static_cast<uint32_t>(static_cast<int64_t>(value)); }
+// A single-precision value rounded toward zero to 64 bits.
+int64_t truncated(float value) { return static_cast<int64_t>(value); }
 
 }  // namespace
 
@@ -96,23 +96,28 @@ std::vector<std::vector<uint32_t>> ExtractPatchesOp::inferOutputShapes(
     fail("Expected ExtractPatchesOp strides of at least 1, got [", stride[0], ", ", stride[1],
          "].");
   }
-  const uint32_t depth = size[0] * image[3] * size[1];
+  const ExtentOwner owner{"ExtractPatchesOp", &getName()};
+  const uint32_t depth =
+      checkedExtent(WideExtent{size[0]} * image[3] * size[1], method, owner, "Output depth");
+  static constexpr const char* kCountNames[] = {"Output rows", "Output columns"};
   uint32_t counts[2];
   for (int axis = 0; axis < 2; ++axis) {
     const uint32_t extent = image[1 + axis];
     const float divisor = static_cast<float>(stride[axis]);
+    int64_t count = 0;
     if (same) {
-      counts[axis] = truncated(std::ceil(static_cast<float>(extent) / divisor));
-      continue;
+      count = truncated(std::ceil(static_cast<float>(extent) / divisor));
+    } else {
+      // The window (size - 1) x rate + 1 must fit into the extent.
+      const WideExtent window = (WideExtent{size[axis]} - 1) * rate[axis] + 1;
+      if (window > extent) {
+        fail("Expected ExtractPatchesOp patch window ", wideText(window),
+             " to fit in the input extent ", extent, ".");
+      }
+      const WideExtent numerator = extent - window;
+      count = truncated(std::floor(static_cast<float>(numerator) / divisor + 1.0f));
     }
-    // The window (size - 1) x rate + 1 must fit: the count's numerator is unsigned.
-    const uint64_t window = size[axis] == 0 ? 0 : (uint64_t{size[axis]} - 1) * rate[axis] + 1;
-    if (window > extent) {
-      fail("Expected ExtractPatchesOp patch window ", window, " to fit in the input extent ",
-           extent, ".");
-    }
-    const uint32_t numerator = extent - size[axis] + (rate[axis] - 1) * (1 - size[axis]);
-    counts[axis] = truncated(std::floor(static_cast<float>(numerator) / divisor + 1.0f));
+    counts[axis] = checkedExtent(count, method, owner, kCountNames[axis]);
   }
   return {axisOrder->formatNhwcDims(image[0], counts[0], counts[1], depth)};
 }

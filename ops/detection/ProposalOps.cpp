@@ -67,16 +67,18 @@ std::vector<std::vector<uint32_t>> CollectRpnProposalsOp::inferOutputShapes(cons
   const uint32_t minLevel = attrs.getAttr<uint32_t>(kRpnMinLevel);
   const uint32_t maxLevel = attrs.getAttr<uint32_t>(kRpnMaxLevel);
   const auto inputs = getInputs();
-  const uint32_t levels = maxLevel - minLevel + 1;
-  if (inputs.size() / 2 != levels) {
+  const WideExtent levels = WideExtent{maxLevel} - minLevel + 1;
+  if (WideExtent{inputs.size() / 2} != levels) {
     throwOpError(*this, kClassName, method,
                  "Number of in[1..4] provided must equal rpn_max_level - rpn_min_level");
   }
-  uint32_t regions = 0;
-  for (uint32_t i = 0; i < levels; ++i) {
+  // Summed whole, so that the smaller of the two is the limit whenever the sum passes it.
+  WideExtent regions = 0;
+  for (std::size_t i = 0; i < inputs.size() / 2; ++i) {
     regions += extentAt(*this, kClassName, method, inputs[i]->dims(), "Input", i, 0);
   }
-  return {{std::min(attrs.getAttr<uint32_t>(kPostNmsTop), regions), 5}};
+  const uint32_t top = attrs.getAttr<uint32_t>(kPostNmsTop);
+  return {{regions < top ? static_cast<uint32_t>(regions) : top, 5}};
 }
 
 // ---- DistributeFpnProposalsOp ----
@@ -88,10 +90,10 @@ void DistributeFpnProposalsOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<uint32_t>("roi_canonical_level", 4);
 }
 
-uint32_t DistributeFpnProposalsOp::outputCount() const {
+int64_t DistributeFpnProposalsOp::outputCount() const {
   const IrAttributes& attrs = getAttrsOrEmpty();
   const uint32_t maxLevel = attrs.getAttr<uint32_t>(kRoiMaxLevel);
-  return maxLevel - attrs.getAttr<uint32_t>(kRoiMinLevel) + 2;
+  return int64_t{maxLevel} - attrs.getAttr<uint32_t>(kRoiMinLevel) + 2;
 }
 
 std::vector<std::vector<uint32_t>> DistributeFpnProposalsOp::inferOutputShapes(

@@ -72,8 +72,9 @@ class DistributeFpnProposalsOp : public CheckedOpClass<DistributeFpnProposalsOp>
                                  bool timeSeries) override;
 
  private:
-  // "roi_max_level" - "roi_min_level" + 2, in unsigned 32-bit arithmetic.
-  uint32_t outputCount() const;
+  // "roi_max_level" - "roi_min_level" + 2, taken whole (a level range past 32 bits or below
+  // zero wraps into no count that an op could have).
+  int64_t outputCount() const;
 };
 
 }  // namespace modeltools::ops

@@ -34,8 +34,8 @@ bool givesBool(uint32_t operation) {
 
 }  // namespace
 
-uint64_t elementwiseMacs(const IrOp& op) {
-  return IrOp::productOfLastDims(requireOutputs(op, 1, "macs")[0]->dims(), 3);
+uint64_t elementwiseMacs(const IrOp& op, const char* className) {
+  return outputMacs(op, className, 1, 3);
 }
 
 void propagateNontrivialAxisFormats(IrOp& op) {
@@ -55,7 +55,9 @@ void ElementwiseBinaryOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists(kOperation);
 }
 
-uint64_t ElementwiseBinaryOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t ElementwiseBinaryOp::macs(const AxisOrderPtr&) {
+  return elementwiseMacs(*this, "ElementwiseBinaryOp");
+}
 
 std::vector<IrTensorShape> ElementwiseBinaryOp::inferOutputTensorShapes(const AxisOrderPtr&,
                                                                         uint32_t) {

@@ -66,7 +66,7 @@ class ElementwiseBinaryOp : public OpClass<ElementwiseBinaryOp> {
 
 // What the binary and ternary ops share: the MAC count over output 0, and the NONTRIVIAL
 // propagation decided by inputs 0 and 1 and applied to every input.
-uint64_t elementwiseMacs(const IrOp& op);
+uint64_t elementwiseMacs(const IrOp& op, const char* className);
 void propagateNontrivialAxisFormats(IrOp& op);
 
 }  // namespace modeltools::ops

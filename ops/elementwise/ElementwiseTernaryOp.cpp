@@ -23,7 +23,9 @@ void ElementwiseTernaryOp::checkAttributes(IrAttributes& attrs) {
   }
 }
 
-uint64_t ElementwiseTernaryOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t ElementwiseTernaryOp::macs(const AxisOrderPtr&) {
+  return elementwiseMacs(*this, "ElementwiseTernaryOp");
+}
 
 std::vector<std::vector<uint32_t>> ElementwiseTernaryOp::inferOutputShapes(
     const AxisOrderPtr& axisOrder, uint32_t) {

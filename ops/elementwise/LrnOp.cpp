@@ -23,19 +23,13 @@ void LrnOp::checkAttributes(IrAttributes& attrs) {
 uint64_t LrnOp::macs(const AxisOrderPtr&) {
   const IrAttributes& attrs = getAttrsOrEmpty();
   const uint32_t region = attrs.getAttr<uint32_t>("region");
-  const auto& dims = requireOutputs(*this, 1, "macs")[0]->dims();
-  const int32_t trailing = dims.empty() ? 0 : static_cast<int32_t>(dims.size() - 1);
-  const uint64_t product = productOfLastDims(dims, trailing);
-  if (region == 0) return 3 * product;
+  if (region == 0) return outputMacs(*this, "LrnOp", 3, kAllButFirst);
   const int64_t width = 2 * static_cast<int64_t>(attrs.getAttr<int32_t>("radius")) + 1;
-  const uint64_t magnitude = static_cast<uint64_t>(width < 0 ? -width : width);  // below 2^32
-  const uint64_t window = magnitude * magnitude;
-  uint64_t count = 0;
-  if (__builtin_mul_overflow(product, window, &count)) {
-    throwError<std::overflow_error>("macs", "LrnOp ", getName(),
-                                    " error: MAC count does not fit in 64 bits.");
-  }
-  return count;
+  const uint32_t magnitude = static_cast<uint32_t>(width < 0 ? -width : width);  // below 2^32
+  const auto& dims = requireOutputs(*this, 1, "macs")[0]->dims();
+  const WideExtent product = wideProductOfLast(dims, static_cast<int32_t>(dims.size()) - 1);
+  return checkedCount(cappedProduct(product, WideExtent{magnitude} * magnitude), "macs", "LrnOp",
+                      *this, "MAC count");
 }
 
 std::vector<std::vector<uint32_t>> LrnOp::inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -73,7 +73,9 @@ void ElementwiseNeuronOp::checkAttributes(IrAttributes& attrs) {
   }
 }
 
-uint64_t ElementwiseNeuronOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t ElementwiseNeuronOp::macs(const AxisOrderPtr&) {
+  return elementwiseMacs(*this, "ElementwiseNeuronOp");
+}
 
 std::vector<std::vector<uint32_t>> ElementwiseNeuronOp::inferOutputShapes(
     const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
@@ -107,9 +109,9 @@ void NeuronOp::checkAttributes(IrAttributes& attrs) {
   }
 }
 
-uint64_t NeuronOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t NeuronOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "NeuronOp"); }
 
-uint64_t PreluOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t PreluOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "PreluOp"); }
 
 std::vector<std::vector<uint32_t>> PreluOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   const auto inputs = requireInputs(*this, 2, "inferOutputShapes");

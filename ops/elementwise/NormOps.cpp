@@ -23,16 +23,11 @@ const OpRegistration rmsNormRegistration(RMSNormOp::kType, &RMSNormOp::create);
 constexpr const char* kAxes = "axes";
 constexpr const char* kEpsilon = "epsilon";
 
-// The product of output 0's last n extents, n being 1 for an input 0 of rank 1 or 2 and 3
-// otherwise.
-uint64_t trailingDimsCount(const IrOp& op) {
+// factor x the product of output 0's last n extents, n being 1 for an input 0 of rank 1 or 2 and
+// 3 otherwise.
+uint64_t trailingDimsMacs(const IrOp& op, const char* className, uint32_t factor) {
   const uint32_t rank = requireInputs(op, 1, "macs")[0]->shape().rank();
-  const int32_t n = rank == 1 || rank == 2 ? 1 : 3;
-  return IrOp::productOfLastDims(requireOutputs(op, 1, "macs")[0]->dims(), n);
-}
-
-uint64_t lastThreeOutputDims(const IrOp& op) {
-  return IrOp::productOfLastDims(requireOutputs(op, 1, "macs")[0]->dims(), 3);
+  return outputMacs(op, className, factor, rank == 1 || rank == 2 ? 1 : 3);
 }
 
 void setDefaultDataFormat(IrOp& op, const IrOp::AxisOrderPtr& axisOrder) {
@@ -67,7 +62,9 @@ std::shared_ptr<IrOp> BatchnormOp::create(const std::string& name,
   return std::make_shared<BatchnormOp>(name, std::move(attrs), inputs, outputs);
 }
 
-uint64_t BatchnormOp::macs(const AxisOrderPtr&) { return trailingDimsCount(*this); }
+uint64_t BatchnormOp::macs(const AxisOrderPtr&) {
+  return trailingDimsMacs(*this, "BatchnormOp", 1);
+}
 
 std::vector<std::vector<uint32_t>> BatchnormOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   return firstInputDims(*this, "inferOutputShapes");
@@ -84,7 +81,9 @@ void GroupNormOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists("group");
 }
 
-uint64_t GroupNormOp::macs(const AxisOrderPtr&) { return 5 * trailingDimsCount(*this); }
+uint64_t GroupNormOp::macs(const AxisOrderPtr&) {
+  return trailingDimsMacs(*this, "GroupNormOp", 5);
+}
 
 std::vector<std::vector<uint32_t>> GroupNormOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   return firstInputDims(*this, "inferOutputShapes");
@@ -100,8 +99,8 @@ void InstanceNormOp::checkAttributes(IrAttributes& attrs) {
 }
 
 uint64_t InstanceNormOp::macs(const AxisOrderPtr&) {
-  const uint64_t factor = getAttrsOrEmpty().getAttr<uint32_t>("mode") == 0 ? 5 : 3;
-  return factor * trailingDimsCount(*this);
+  const uint32_t factor = getAttrsOrEmpty().getAttr<uint32_t>("mode") == 0 ? 5 : 3;
+  return trailingDimsMacs(*this, "InstanceNormOp", factor);
 }
 
 std::vector<std::vector<uint32_t>> InstanceNormOp::inferOutputShapes(const AxisOrderPtr&,
@@ -120,7 +119,7 @@ void L2NormOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<float>(kEpsilon, 1e-12F);
 }
 
-uint64_t L2NormOp::macs(const AxisOrderPtr&) { return 2 * lastThreeOutputDims(*this); }
+uint64_t L2NormOp::macs(const AxisOrderPtr&) { return outputMacs(*this, "L2NormOp", 2, 3); }
 
 void L2NormOp::canonicalizeOp(uint32_t numOutputs) {
   const uint32_t axis = resolveAxisBelowRank(*this, "axis", "L2NormOp ", " axis provided, ");
@@ -144,7 +143,7 @@ void LayerNormOp::checkAttributes(IrAttributes& attrs) {
   attrs.assertAttrExists(kAxes);
 }
 
-uint64_t LayerNormOp::macs(const AxisOrderPtr&) { return 5 * lastThreeOutputDims(*this); }
+uint64_t LayerNormOp::macs(const AxisOrderPtr&) { return outputMacs(*this, "LayerNormOp", 5, 3); }
 
 void LayerNormOp::canonicalizeOp(uint32_t numOutputs) {
   IrAttributes& attrs = getOrCreateAttrs();

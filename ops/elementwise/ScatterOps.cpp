@@ -29,7 +29,9 @@ void ScatterElementsOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<uint32_t>("reduction", 0);
 }
 
-uint64_t ScatterElementsOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t ScatterElementsOp::macs(const AxisOrderPtr&) {
+  return elementwiseMacs(*this, "ScatterElementsOp");
+}
 
 void ScatterElementsOp::canonicalizeOp(uint32_t numOutputs) {
   canonicalizeAxis(*this, "ScatterElementsOp");
@@ -49,7 +51,7 @@ void ScatterNDOp::checkAttributes(IrAttributes& attrs) {
   attrs.addIfAbsent<uint32_t>("reduction", 0);
 }
 
-uint64_t ScatterNDOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this); }
+uint64_t ScatterNDOp::macs(const AxisOrderPtr&) { return elementwiseMacs(*this, "ScatterNDOp"); }
 
 std::vector<std::vector<uint32_t>> ScatterNDOp::inferOutputShapes(const AxisOrderPtr&, uint32_t) {
   return firstInputDims(*this, "inferOutputShapes");

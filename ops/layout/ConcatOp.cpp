@@ -13,10 +13,11 @@ namespace {
 const OpRegistration registration(ConcatOp::kType, &ConcatOp::create);
 
 // The shape rule; axisShown is the axis as the caller prints it (signed for the op, unsigned
-// for the static overload).
+// for the static overload), op the op whose inputs the shapes are (none for the static
+// overload).
 template <typename AxisShown>
 IrTensorShape concatShapes(const std::vector<IrTensorShape>& shapes, uint32_t axis,
-                           AxisShown axisShown) {
+                           AxisShown axisShown, const IrOp* op) {
   const char* method = "inferOutputTensorShapes";
   if (shapes.empty()) {
     throwError<std::invalid_argument>(method, "Cannot Concat an empty list of inputs.");
@@ -24,7 +25,7 @@ IrTensorShape concatShapes(const std::vector<IrTensorShape>& shapes, uint32_t ax
   const IrTensorShape& first = shapes[0];
   std::vector<uint32_t> dims = first.dims();
   std::vector<bool> flags = first.dynamicFlags();
-  uint32_t sum = 0;
+  WideExtent sum = 0;
   bool axisDynamic = false;
   for (const IrTensorShape& shape : shapes) {
     if (axis >= shape.rank()) {
@@ -46,7 +47,14 @@ IrTensorShape concatShapes(const std::vector<IrTensorShape>& shapes, uint32_t ax
       }
     }
   }
-  dims[axis] = sum;
+  if (op != nullptr) {
+    dims[axis] = checkedOutputExtent(sum, method, "ConcatOp", *op, axis);
+  } else if (sum > kMaxExtent) {
+    throwError<std::overflow_error>(method, "Axis ", axisShown, ": Output extent ", wideText(sum),
+                                    " does not fit in 32 bits.");
+  } else {
+    dims[axis] = static_cast<uint32_t>(sum);
+  }
   flags[axis] = axisDynamic;
   std::set<uint32_t> dynamicAxes;
   for (uint32_t i = 0; i < flags.size(); ++i) {
@@ -75,12 +83,12 @@ std::vector<IrTensorShape> ConcatOp::inferOutputTensorShapes(const AxisOrderPtr&
   const uint32_t axis = getAttrs()->getAttr<uint32_t>(kAxis);
   std::vector<IrTensorShape> shapes;
   for (const auto& input : getInputs()) shapes.push_back(input->shape());
-  return {concatShapes(shapes, axis, static_cast<int32_t>(axis))};
+  return {concatShapes(shapes, axis, static_cast<int32_t>(axis), this)};
 }
 
 std::vector<IrTensorShape> ConcatOp::inferOutputTensorShapes(
     const std::vector<IrTensorShape>& inputShapes, uint32_t axis) {
-  return {concatShapes(inputShapes, axis, axis)};
+  return {concatShapes(inputShapes, axis, axis, nullptr)};
 }
 
 std::vector<std::vector<uint32_t>> ConcatOp::inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -24,8 +24,8 @@ class ConcatOp : public OpClass<ConcatOp> {
   void canonicalizeOp(uint32_t numOutputs) override;
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,
                                                        uint32_t numOutputs) override;
-  // Reads "axis" as UINT_32; one shape: input 0's with the concat axis the (wrapping) sum of the
-  // inputs' extents there, dynamic when it is dynamic in some input.
+  // Reads "axis" as UINT_32; one shape: input 0's with the concat axis the sum of the inputs'
+  // extents there (refused past 32 bits), dynamic when it is dynamic in some input.
   std::vector<IrTensorShape> inferOutputTensorShapes(const AxisOrderPtr& axisOrder,
                                                      uint32_t numOutputs) override;
 

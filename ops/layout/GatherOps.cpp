@@ -77,9 +77,7 @@ std::vector<std::vector<uint32_t>> GatherElementsOp::inferOutputShapes(const Axi
 
 void GatherNDOp::checkAttributes(IrAttributes& attrs) { attrs.addIfAbsent<int32_t>(kBatchDims, 0); }
 
-uint64_t GatherNDOp::macs(const AxisOrderPtr&) {
-  return productOfLastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
-}
+uint64_t GatherNDOp::macs(const AxisOrderPtr&) { return outputMacs(*this, "GatherNDOp", 1, 3); }
 
 void GatherNDOp::canonicalizeOp(uint32_t numOutputs) {
   IrOp::canonicalizeOp(numOutputs);

@@ -117,10 +117,15 @@ void SplitOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
 
 std::vector<uint32_t> SplitOp::convert_sizes_to_indices(const std::vector<uint32_t>& sizes) {
   std::vector<uint32_t> indices;
-  uint32_t sum = 0;
+  WideExtent sum = 0;
   for (size_t i = 0; i + 1 < sizes.size(); ++i) {
     sum += sizes[i];
-    indices.push_back(sum);
+    if (sum > kMaxExtent) {
+      throwError<std::overflow_error>("convert_sizes_to_indices", "Split index ", i,
+                                      ", the sum of sizes 0 to ", i, ", is ", wideText(sum),
+                                      ", which does not fit in 32 bits.");
+    }
+    indices.push_back(static_cast<uint32_t>(sum));
   }
   return indices;
 }

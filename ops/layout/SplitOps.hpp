@@ -39,7 +39,7 @@ class SplitOp : public OpClass<SplitOp> {
   void resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) override;
 
   // The cut positions that split pieces of the given sizes: the running sums of every size but
-  // the last (32-bit unsigned sums); fewer than two sizes give none.
+  // the last (a sum past 32 bits is refused); fewer than two sizes give none.
   static std::vector<uint32_t> convert_sizes_to_indices(const std::vector<uint32_t>& sizes);
 };
 

@@ -24,10 +24,9 @@ IrTensorShape transposeLastTwo(const IrTensorShape& shape) {
   return shape.permute(order);
 }
 
-uint64_t batchProduct(const std::vector<uint32_t>& dims) {
-  uint64_t product = 1;
-  for (size_t i = 0; i + 2 < dims.size(); ++i) product *= dims[i];
-  return product;
+// The product of the extents before the last two.
+WideExtent batchProduct(const std::vector<uint32_t>& dims) {
+  return wideProduct(dims, 0, dims.size() - 2);
 }
 
 }  // namespace
@@ -120,8 +119,9 @@ uint64_t MatMulOp::macs(const AxisOrderPtr&) {
   const auto inputs = matrixInputs("macs");
   const auto& a = inputs[0]->dims();
   const auto& b = inputs[1]->dims();
-  const uint64_t k = getAttrs()->getAttr<bool>(kTransposeIn0) ? a[a.size() - 2] : a.back();
-  return k * batchProduct(a) * batchProduct(b);
+  const uint32_t k = getAttrs()->getAttr<bool>(kTransposeIn0) ? a[a.size() - 2] : a.back();
+  return checkedCount(cappedProduct(cappedProduct(k, batchProduct(a)), batchProduct(b)), "macs",
+                      "MatMulOp", *this, "MAC count");
 }
 
 }  // namespace modeltools::ops

@@ -36,8 +36,13 @@ const RecurrentDefault kDefaultsAfterHiddenSize[] = {
     {LstmOp::kXStaticName, std::string(), kLegacy},
 };
 
-uint64_t sequenceMacsOf(uint64_t time, uint64_t feature, uint64_t output) {
-  return time * output * (4 * (feature + output) + 3);
+// The counts are taken whole (each factor is below 2^36, so no product leaves 128 bits).
+WideExtent stepMacs(uint32_t feature, uint32_t output) {
+  return WideExtent{output} * (4 * (WideExtent{feature} + output) + 3);
+}
+
+WideExtent gateParams(uint32_t units, uint32_t feature, uint32_t output) {
+  return 4 * WideExtent{units} * (WideExtent{feature} + output + 1);
 }
 
 }  // namespace
@@ -57,7 +62,8 @@ void LstmOp::throwRankError(const char* method, std::size_t rank) const {
 uint64_t LstmOp::sequenceMacs(const AxisOrderPtr& axisOrder, const char* method) const {
   const auto series = axisOrder->extractTimeSeriesDims(requireInputShapes(*this, 1, method)[0]);
   const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
-  return sequenceMacsOf(entryAt(series, 1), entryAt(series, 2), output);
+  return checkedCount(entryAt(series, 1) * stepMacs(entryAt(series, 2), output), method,
+                      className(), *this, "MAC count");
 }
 
 uint64_t LstmOp::sequenceParamsCount(const AxisOrderPtr& axisOrder, const char* method) const {
@@ -65,14 +71,17 @@ uint64_t LstmOp::sequenceParamsCount(const AxisOrderPtr& axisOrder, const char* 
   const uint32_t feature = entryAt(series, 2);
   const uint32_t hiddenSize = getAttrs()->getAttr<uint32_t>(kHiddenSize);
   const uint32_t output = entryAt(requireOutputs(*this, 1, method)[0]->dims(), 2);
-  return static_cast<uint32_t>(4u * hiddenSize * (feature + output + 1u));
+  return checkedCount(gateParams(hiddenSize, feature, output), method, className(), *this,
+                      "Parameter count");
 }
 
 uint64_t LstmOp::macs(const AxisOrderPtr& axisOrder) {
   const auto input = requireInputShapes(*this, 1, "macs")[0];
-  const uint64_t inputSize = entryAt(input, 1);
-  const uint64_t output = entryAt(requireOutputs(*this, 1, "macs")[0]->dims(), 1);
-  if (input.size() == 2) return output * (4 * (inputSize + output) + 3);
+  const uint32_t inputSize = entryAt(input, 1);
+  const uint32_t output = entryAt(requireOutputs(*this, 1, "macs")[0]->dims(), 1);
+  if (input.size() == 2) {
+    return checkedCount(stepMacs(inputSize, output), "macs", className(), *this, "MAC count");
+  }
   if (input.size() == 3) return sequenceMacs(axisOrder, "macs");
   throwRankError("macs", input.size());
 }
@@ -83,7 +92,10 @@ uint64_t LstmOp::paramsCount(const AxisOrderPtr& axisOrder) {
   const uint32_t inputSize = entryAt(input, 1);
   const uint32_t output = entryAt(requireOutputs(*this, 1, "paramsCount")[0]->dims(), 1);
   const uint32_t cells = entryAt(shapes[1], 0);
-  if (input.size() == 2) return static_cast<uint32_t>(4u * cells * (inputSize + output + 1u));
+  if (input.size() == 2) {
+    return checkedCount(gateParams(cells, inputSize, output), "paramsCount", className(), *this,
+                        "Parameter count");
+  }
   if (input.size() == 3) return sequenceParamsCount(axisOrder, "paramsCount");
   throwRankError("paramsCount", input.size());
 }

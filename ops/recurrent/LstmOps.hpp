@@ -44,9 +44,10 @@ class LstmOp : public CheckedOpClass<LstmOp> {
   using OpClass::OpClass;
   static void checkAttributes(IrAttributes& attrs);
 
-  // Rank 2: E x (4 x (I + E) + 3); rank 3: T x E x (4 x (F + E) + 3).
+  // Rank 2: E x (4 x (I + E) + 3); rank 3: T x E x (4 x (F + E) + 3). Both counts are taken
+  // whole and refused past 64 bits.
   uint64_t macs(const AxisOrderPtr& axisOrder) override;
-  // Rank 2: 4 x C x (I + E + 1); rank 3: 4 x hidden_size x (F + E + 1); 32-bit, wrapping.
+  // Rank 2: 4 x C x (I + E + 1); rank 3: 4 x hidden_size x (F + E + 1).
   uint64_t paramsCount(const AxisOrderPtr& axisOrder) override;
   // Always three shapes: [d0, H] or [d0, d1, H], then [b, C] and [b, H].
   std::vector<std::vector<uint32_t>> inferOutputShapes(const AxisOrderPtr& axisOrder,

@@ -282,11 +282,11 @@ def test_macs_and_parameter_counts(class_name, order, input_dims, output0, macs,
     assert (op.macs(order()), op.params_count(order())) == (macs, params)
 
 
-def test_parameter_count_wraps_at_32_bits():
+def test_parameter_count_is_taken_whole():
     op, _ = linked("LstmOp", [[1, 1], [2 ** 30 + 1, 1]], hidden_size=1)
     out = m.IrTensor("o", [1, 2])
     op.set_output_tensors([out])
-    assert op.params_count(m.IrAxisOrder()) == 16  # 4 x (2^30 + 1) x 4 modulo 2^32
+    assert op.params_count(m.IrAxisOrder()) == 4 * (2 ** 30 + 1) * 4  # wrapped to 16 before
     assert op.macs(m.IrAxisOrder()) == 2 * (4 * 3 + 3)
 
 

@@ -65,7 +65,6 @@ TEST(ConcatOp, ShapeRuleWithDynamicAxes) {
       {{IrTensorShape({2, 3}), IrTensorShape({2, 5})}, 1, IrTensorShape({2, 8})},
       {{IrTensorShape({2, 3}), IrTensorShape({2, 5}, {1})}, 1, IrTensorShape({2, 8}, {1})},
       {{IrTensorShape({4, 3}, {0}), IrTensorShape({4, 5}, {0})}, 1, IrTensorShape({4, 8}, {0})},
-      {{IrTensorShape({0xFFFFFFFFu}), IrTensorShape({2})}, 0, IrTensorShape({1})},  // wraps
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConcatOp::inferOutputTensorShapes(c.inputs, c.axis),

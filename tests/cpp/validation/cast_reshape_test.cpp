@@ -122,11 +122,16 @@ TEST_F(ValidationTest, ReshapeValidator) {
        3110,
        outLine + "Number of input elements 6 does not match number of output elements 7.\n" +
            kFailed},
-      {"element counts equal modulo 2^32",
+      // Counts are taken whole: 2^32 + 65536 elements are not 65536 (they wrapped to it).
+      {"element counts equal modulo 2^32 differ",
        [] {
          return reshapeOf(t(11, {65536, 65537}), t(12, {65536}));
        },
-       0, outLine},
+       3110,
+       outLine +
+           "Number of input elements 4294967295 does not match number of output elements "
+           "65536.\n" +
+           kFailed},
       {"rank 0 counts one element",
        [] {
          return reshapeOf(t(11, {}), t(12, {1, 1}));

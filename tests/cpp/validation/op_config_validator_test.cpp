@@ -164,6 +164,24 @@ TEST_F(ValidationTest, WellFormedness) {
       {"tensor param without data",
        [] { return castOf(t(1, {2}), t(2, {2})).tensorParam("stride", TensorBuilder(9, {2})); },
        3110, "NULL buffer provided to param stride.\n" + kNotWellFormed},
+      // A tensor param without elements needs no data (the Cast validator then refuses the
+      // param it does not take, so the record passed the well-formedness check).
+      {"tensor param of no element without data",
+       [] {
+         return castOf(t(1, {2}), t(2, {2})).tensorParam("axes", TensorBuilder(9, {0}));
+       },
+       3110,
+       "Validating Params.\nWrong number of Parameters 1.\nOp specific validation failed.\n"},
+      {"tensor param of dims [3, 0] in a memory handle",
+       [] {
+         return castOf(t(1, {2}), t(2, {2}))
+             .tensorParam("axes", TensorBuilder(9, {3, 0}).memType(ZIL_TENSORMEMTYPE_MEMHANDLE));
+       },
+       3110,
+       "Validating Params.\nWrong number of Parameters 1.\nOp specific validation failed.\n"},
+      {"tensor param of rank 0 without data",
+       [] { return castOf(t(1, {2}), t(2, {2})).tensorParam("axes", TensorBuilder(9, {})); },
+       3110, "NULL buffer provided to param axes.\n" + kNotWellFormed},
       {"tensor params skip the sparse and dynamic rules",
        [] {
          return opOf("ElementWiseSoftplus", t(1, {2}), t(2, {2}))

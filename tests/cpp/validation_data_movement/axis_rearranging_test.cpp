@@ -129,11 +129,13 @@ TEST_F(ValidationTest, TileValidator) {
          return tileOf({2, 3}, {0, 1}, {0, 3});
        },
        0, outputLines},
-      {"products wrap",
+      {"a product past 32 bits matches no dimension",
        [] {
          return tileOf({2, 3}, {0x80000000u, 1}, {0, 3});
        },
-       0, outputLines},
+       3110,
+       outputLines + "Incorrect Output[0] dimension at index 0. Expected 4294967295 but got 0.\n" +
+           kFailed},
       {"output dimension differs",
        [] {
          return tileOf({2, 3}, {2, 1}, {4, 4});

@@ -221,11 +221,38 @@ TEST_F(ValidationTest, SplitValidator) {
        3110,
        indexLine + "Number of split indices 3 exceeds dimensions along in[0] at axis 2.\n" +
            kFailed},
-      {"one output",
+      // A split into one piece: its split_index has no element and so no data, and the
+      // translator gives a tensor of dims [0] the null type.
+      {"one output with an empty split_index",
        [] {
-         return splitOf({6, 4}, 0, {2}, {{6, 4}});
+         OpConfigBuilder config("Split");
+         config.input(t(1, {6, 4}))
+             .scalarU32("axis", 0)
+             .tensorParam("split_index", TensorBuilder(0, {0}, ZIL_DATATYPE_UINT_32)
+                                             .type(ZIL_TENSOR_TYPE_NULL))
+             .output(t(4, {6, 4}));
+         return config;
        },
-       3110, "Validating Outputs.\nNumber of outputs needs to be >= 2.\n" + kFailed},
+       0,
+       "Validating Output[0] of ID 4.\n"
+       "Validating tensor 1 and 4 have the same Datatype.\n"
+       "Validating tensor 1 and 4 have the same Rank.\n"},
+      {"no outputs",
+       [] {
+         return splitOf({6, 4}, 0, {2}, {});
+       },
+       3110, "Validating Outputs.\nNumber of outputs needs to be >= 1.\n" + kFailed},
+      {"outputs past 32 bits along the axis do not wrap to the input's extent",
+       [] {
+         return splitOf({6, 4}, 0, {2}, {{0x80000000u, 4}, {0x80000006u, 4}});
+       },
+       3110,
+       "Validating Output[1] of ID 5.\n"
+       "Validating tensor 1 and 5 have the same Datatype.\n"
+       "Validating tensor 1 and 5 have the same Rank.\n"
+       "Total dimensions along axis 0 in outputs, 4294967295, does not match dimensions in "
+       "input 6.\n" +
+           kFailed},
       {"output differs off the axis",
        [] {
          return splitOf({6, 4}, 1, {2}, {{6, 2}, {5, 2}});

@@ -149,6 +149,17 @@ TEST_F(ValidationTest, CombinedNms) {
          return op.build();
        },
        0, passed},
+      // 2 x (2^31 + 5) is above the total; it wrapped to 10 below it.
+      {"padding past 32 bits",
+       [=] {
+         Op op = combined(2, 100, true, true);
+         op.params = [](OpConfigBuilder& c) {
+           c.scalarU32("max_boxes_per_class", 0x80000005u).scalarU32("max_total_boxes", 100);
+           c.scalarF32("iou_threshold", 0.5f).scalarBool("pad_per_class", true);
+         };
+         return op.build();
+       },
+       0, passed},
       variant("iou 1.0", base, iou(1.0f), 0, passed),
       variant("iou 1.5", base, iou(1.5f), 3110,
               iouLine + "Param[2] has incorrect Value 1.\n" + kFailed),
@@ -290,6 +301,18 @@ TEST_F(ValidationTest, NonMaxSuppression) {
             };
           },
           0, outputLine(0, 11)),
+      // 2 x 65536 x 65536 rows wrapped to 0.
+      {"rows past 32 bits",
+       [=] {
+         return Op{"NonMaxSuppression",
+                   {t(1, {65536, 2, 4}), t(2, {65536, 65536, 2})},
+                   {t(11, {0, 3}, kI32), t(12, {65536}, kU32)},
+                   selecting(2)}
+             .build();
+       },
+       3110,
+       outputLine(0, 11) + "Incorrect output[0] dimension at idx 0. Expected 4294967295 but got 0.\n" +
+           kFailed},
       variant("iou 2.0", base, withIou(2.0f), 3110,
               paramLine(0, "iou_threshold") +
                   "iou_threshold param was set to 2.000000 but is expected to be in range [0, "

@@ -119,8 +119,11 @@ ValidationStatus validateTileOpConfig(const Zil_OpConfig_t* opConfig) {
   // The multiples are read only now, so a missing buffer is reported against Output[0].
   const TensorValues<uint32_t> factors = v.valuesOf<uint32_t>(multiples);
   for (uint32_t i = 0; v.ok() && i < rank; ++i) {
-    v.outputDimension(out0, i, factors[i] * ValidatorSteps::dim(in0, i), false,
-                      kTileOutputDimension);
+    const uint64_t expected = uint64_t{factors[i]} * ValidatorSteps::dim(in0, i);
+    if (expected > UINT32_MAX) {
+      v.fail(kTileOutputDimension, i, shownDimension(expected), ValidatorSteps::dim(out0, i));
+    }
+    v.outputDimension(out0, i, static_cast<uint32_t>(expected), false, kTileOutputDimension);
   }
   return v.result();
 }

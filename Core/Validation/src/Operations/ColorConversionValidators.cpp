@@ -70,7 +70,8 @@ ValidationStatus validateYuvToRgbCommon(const Zil_OpConfig_t* opConfig) {
   const Zil_Tensor_t* output = v.out(0);
   v.check(V::dim(output, 0) == V::dim(input, 0), kYuvBatch, V::dim(output, 0), V::dim(input, 0));
   v.check(V::dim(output, 3) == 3, kYuvChannels, 3u, 3u, V::dim(output, 3));
-  const uint32_t expected = 2u * V::dimProduct(input);
-  v.check(V::dimProduct(output) == expected, kYuvElements, expected, V::dimProduct(output));
+  const uint64_t expected = saturatingProduct(2, V::dimProduct(input));
+  v.check(V::dimProduct(output) == expected, kYuvElements, shownDimension(expected),
+          shownDimension(V::dimProduct(output)));
   return v.result();
 }

@@ -44,7 +44,8 @@ ValidationStatus validateDetectionOutputOpConfig(const Zil_OpConfig_t* opConfig)
   v.check(tensorDim(v.in(1), 2) == 4, kBoxesWidth, tensorDim(v.in(1), 2));
   const uint32_t boxes = tensorDim(v.in(1), 1);
   v.mandatory(2).rank(2);
-  v.check(tensorDim(v.in(2), 0) == anchors * batch, kAnchorCount, anchors * batch,
+  const uint64_t anchorRows = uint64_t{anchors} * batch;
+  v.check(tensorDim(v.in(2), 0) == anchorRows, kAnchorCount, shownDimension(anchorRows),
           tensorDim(v.in(2), 0));
   v.check(tensorDim(v.in(2), 1) == 4, kAnchorWidth, tensorDim(v.in(2), 1));
 
@@ -61,8 +62,8 @@ ValidationStatus validateDetectionOutputOpConfig(const Zil_OpConfig_t* opConfig)
   v.optionalParam("output_background").scalar(ZIL_DATATYPE_BOOL_8);
   const bool shareLocation =
       v.optionalParam("share_location").scalar(ZIL_DATATYPE_BOOL_8).boolean(true);
-  const uint32_t expectedBoxes = shareLocation ? anchors : anchors * classes;
-  v.check(boxes == expectedBoxes, kBoxCount, boxes, expectedBoxes);
+  const uint64_t expectedBoxes = shareLocation ? anchors : uint64_t{anchors} * classes;
+  v.check(boxes == expectedBoxes, kBoxCount, boxes, shownDimension(expectedBoxes));
   v.optionalParam("nms_eta").scalar(ZIL_DATATYPE_FLOAT_32);
   v.optionalParam("detection_limit").scalar(ZIL_DATATYPE_INT_32);
   v.foundParams();

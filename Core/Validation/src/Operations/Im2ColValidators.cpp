@@ -63,10 +63,11 @@ ValidationStatus validatePatchesCommon(const Zil_OpConfig_t* opConfig, bool imag
   const Zil_Tensor_t* image = imageIsInput ? input : output;
   const Zil_Tensor_t* columns = imageIsInput ? output : input;
   const ColumnTexts& texts = imageIsInput ? kIm2ColTexts : kCol2ImTexts;
-  const uint32_t patchSize = kernel[0] * kernel[1] * ValidatorSteps::dim(image, 3);
-  v.check(ValidatorSteps::dim(columns, 1) == patchSize, texts.patchSize, patchSize,
+  const uint64_t patchSize =
+      saturatingProduct(uint64_t{kernel[0]} * kernel[1], ValidatorSteps::dim(image, 3));
+  v.check(ValidatorSteps::dim(columns, 1) == patchSize, texts.patchSize, shownDimension(patchSize),
           ValidatorSteps::dim(columns, 1));
-  uint32_t patchCount = 1;
+  uint64_t patchCount = 1;
   for (uint32_t axis = 0; v && axis < 2; ++axis) {
     // Rows along the height, then columns along the width.
     const uint32_t size = ValidatorSteps::dim(image, axis + 1);
@@ -76,8 +77,8 @@ ValidationStatus validatePatchesCommon(const Zil_OpConfig_t* opConfig, bool imag
     v.check(patches != 0, kKernelExceedsImage, extent, size + padding[axis], axis + 1);
     patchCount *= patches;
   }
-  v.check(ValidatorSteps::dim(columns, 2) == patchCount, texts.patchCount, patchCount,
-          ValidatorSteps::dim(columns, 2));
+  v.check(ValidatorSteps::dim(columns, 2) == patchCount, texts.patchCount,
+          shownDimension(patchCount), ValidatorSteps::dim(columns, 2));
   return v.result();
 }
 

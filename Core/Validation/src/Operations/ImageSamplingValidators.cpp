@@ -18,11 +18,11 @@ constexpr char kOutDimension[] =
 
 // Each dimension of the tensor must be the expected one; the first that differs fails with
 // `format` (index, expected, found).
-void expectDims(V& v, const Zil_Tensor_t* tensor, const std::vector<uint32_t>& expected,
+void expectDims(V& v, const Zil_Tensor_t* tensor, const std::vector<uint64_t>& expected,
                 const char* format) {
   for (uint32_t index = 0; index < expected.size(); ++index) {
-    v.check(V::dim(tensor, index) == expected[index], format, index, expected[index],
-            V::dim(tensor, index));
+    v.check(V::dim(tensor, index) == expected[index], format, index,
+            shownDimension(expected[index]), V::dim(tensor, index));
   }
 }
 
@@ -149,7 +149,7 @@ ValidationStatus validateExtractPatchesOpConfig(const Zil_OpConfig_t* opConfig) 
   expectDims(v, output,
              {V::dim(image, 0), patchCount(V::dim(image, 1), size[0], stride[0], rate[0], same),
               patchCount(V::dim(image, 2), size[1], stride[1], rate[1], same),
-              size[0] * size[1] * V::dim(image, 3)},
+              saturatingProduct(uint64_t{size[0]} * size[1], V::dim(image, 3))},
              kOutDimension);
   return v.result();
 }
@@ -185,7 +185,7 @@ ValidationStatus validateGridSampleOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Output).count(1);
   v.mandatory(0).rank(rank).dataTypeWarning({ZIL_DATATYPE_FLOAT_16, ZIL_DATATYPE_FLOAT_32});
   // The grid's spatial size and the image's channel count.
-  std::vector<uint32_t> expected = {V::dim(image, 0), V::dim(grid, 1), V::dim(grid, 2)};
+  std::vector<uint64_t> expected = {V::dim(image, 0), V::dim(grid, 1), V::dim(grid, 2)};
   if (rank == 5) expected.push_back(V::dim(grid, 3));
   expected.push_back(V::dim(image, rank - 1));
   expectDims(v, v.out(0), expected,

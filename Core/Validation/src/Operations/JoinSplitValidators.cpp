@@ -22,7 +22,7 @@ constexpr char kPackOutputDimension[] =
     "Incorrect out[0] dimension at index %u. Expected %u but got %u.\n";
 constexpr char kTooManySplitIndices[] =
     "Number of split indices %u exceeds dimensions along in[0] at axis %u.\n";
-constexpr char kTooFewSplitOutputs[] = "Number of outputs needs to be >= 2.\n";
+constexpr char kTooFewSplitOutputs[] = "Number of outputs needs to be >= 1.\n";
 constexpr char kSplitOutputDimension[] =
     "Output %u has incorrect dimension at index %u. Expected %u but got %u.\n";
 constexpr char kSplitTotal[] =
@@ -57,7 +57,7 @@ ValidationStatus validateConcatOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Input);
   if (v) ValidationContext::instance().setIndex(0);
   bool axisDynamic = isDynamicDimension(in0, axis);
-  uint32_t axisSize = axisDynamic ? 0 : tensorDim(in0, axis);
+  uint64_t axisSize = axisDynamic ? 0 : tensorDim(in0, axis);
   for (uint32_t i = 1; v.ok() && i < v.numInputs(); ++i) {
     v.mandatory(i).rank(rank);
     const Zil_Tensor_t* input = v.in(i);
@@ -80,7 +80,10 @@ ValidationStatus validateConcatOpConfig(const Zil_OpConfig_t* opConfig) {
 
   v.section(Section::Output).count(1).mandatory(0).rank(rank);
   const Zil_Tensor_t* out0 = v.out(0);
-  v.outputDimension(out0, axis, axisSize, axisDynamic, kConcatAxisSize);
+  if (axisSize > UINT32_MAX) {
+    v.check(axisDynamic, kConcatAxisSize, axis, shownDimension(axisSize), tensorDim(out0, axis));
+  }
+  v.outputDimension(out0, axis, shownDimension(axisSize), axisDynamic, kConcatAxisSize);
   for (uint32_t d = 0; v.ok() && d < rank; ++d) {
     if (d == axis) continue;
     if (isDynamicDimension(in0, d)) {
@@ -135,8 +138,9 @@ ValidationStatus validateSplitOpConfig(const Zil_OpConfig_t* opConfig) {
   v.foundParams();
 
   v.section(Section::Output);
-  v.check(v.numOutputs() >= 2, kTooFewSplitOutputs);
-  uint32_t total = 0;
+  // One output is a split into one piece (an empty split_index).
+  v.check(v.numOutputs() >= 1, kTooFewSplitOutputs);
+  uint64_t total = 0;
   for (uint32_t i = 0; v.ok() && i < v.numOutputs(); ++i) {
     v.mandatory(i);
     const Zil_Tensor_t* output = v.out(i);
@@ -149,7 +153,7 @@ ValidationStatus validateSplitOpConfig(const Zil_OpConfig_t* opConfig) {
     }
     total += tensorDim(output, axis);
   }
-  v.check(total == extent, kSplitTotal, axis, total, extent);
+  v.check(total == extent, kSplitTotal, axis, shownDimension(total), extent);
   return v.result();
 }
 

@@ -105,15 +105,15 @@ ValidationStatus validateFullyConnectedOpConfig(const Zil_OpConfig_t* opConfig) 
   const uint32_t inputRank = input->rank;
   const uint32_t units = ValidatorSteps::dim(weights, 0);
   const uint32_t n = ValidatorSteps::dim(weights, 1);
-  uint32_t batch = 1;
+  uint64_t batch = 1;
   if (inputRank == 1) {
     v.dynamicLike(isDynamicDimension(input, 0), weights, 1);
     v.check(ValidatorSteps::dim(input, 0) == n, kMismatchN, ValidatorSteps::dim(input, 0), n);
   } else {
     v.staticDimension(weights, 1).check(n != 0, kZeroN);
-    const uint32_t elements = ValidatorSteps::dimProduct(input);
+    const uint64_t elements = ValidatorSteps::dimProduct(input);
     if (v) {
-      v.check(elements % n == 0, kNotReshapable, elements, n);
+      v.check(elements % n == 0, kNotReshapable, shownDimension(elements), n);
       batch = elements / n;
     }
   }
@@ -140,20 +140,20 @@ ValidationStatus validateFullyConnectedOpConfig(const Zil_OpConfig_t* opConfig) 
         v.dynamicLike(dynamicBatchSources(input, n) > 0, output, 0);
       }
       const uint32_t outputBatch = ValidatorSteps::dim(output, 0);
-      v.check(outputBatch == batch, kBatchMismatch, batch, outputBatch);
+      v.check(outputBatch == batch, kBatchMismatch, shownDimension(batch), outputBatch);
     }
   } else {
     v.rank(inputRank);
     unitsAxis = inputRank - 1;
-    uint32_t batches = 1;
+    uint64_t batches = 1;
     for (uint32_t i = 0; v && i < unitsAxis; ++i) {
       const uint32_t size = ValidatorSteps::dim(input, i);
       const uint32_t found = ValidatorSteps::dim(output, i);
       v.dynamicLike(isDynamicDimension(input, i), output, i);
       v.check(size == found, kBatchDimensionsUnequal, i, size, found);
-      batches *= size;
+      batches = saturatingProduct(batches, size);
     }
-    v.check(batches == batch, kTotalBatchesUnequal, batches);
+    v.check(batches == batch, kTotalBatchesUnequal, shownDimension(batches));
   }
   v.dynamicLike(isDynamicDimension(weights, 0), output, unitsAxis);
   const uint32_t outputUnits = ValidatorSteps::dim(output, unitsAxis);

@@ -178,8 +178,9 @@ ValidationStatus validateCombinedNmsOpConfig(const Zil_OpConfig_t* opConfig) {
   const bool padPerClass = v.optionalParam("pad_per_class").scalar(ZIL_DATATYPE_BOOL_8).boolean();
   v.optionalParam("clip_boxes").scalar(ZIL_DATATYPE_BOOL_8);
   v.foundParams();
-  const uint32_t padded = classes * perClass;
-  const uint32_t detections = padPerClass && padded <= total ? padded : total;
+  const uint64_t padded = uint64_t{classes} * perClass;
+  const uint32_t detections =
+      padPerClass && padded <= total ? static_cast<uint32_t>(padded) : total;
 
   v.section(Section::Output).count(4);
   const bool firstOnly = false;
@@ -282,8 +283,9 @@ ValidationStatus validateNonMaxSuppressionOpConfig(const Zil_OpConfig_t* opConfi
 
   v.section(Section::Output).countBetween(1, 2);
   v.mandatory(0).rank(2).dataType({ZIL_DATATYPE_INT_32});
-  const uint32_t rows = selected * batch * classes;
-  v.check(tensorDim(v.out(0), 0) == rows, kNmsOutput0Rows, rows, tensorDim(v.out(0), 0));
+  const uint64_t rows = saturatingProduct(uint64_t{selected} * batch, classes);
+  v.check(tensorDim(v.out(0), 0) == rows, kNmsOutput0Rows, shownDimension(rows),
+          tensorDim(v.out(0), 0));
   v.check(tensorDim(v.out(0), 1) == 3, kNmsOutput0Width, tensorDim(v.out(0), 1));
   if (v.optional(1).rank(1).dataType({ZIL_DATATYPE_UINT_32}).present()) {
     v.check(tensorDim(v.out(1), 0) == batch, kNmsOutput1, batch, tensorDim(v.out(1), 0));

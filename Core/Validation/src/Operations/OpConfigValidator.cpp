@@ -135,7 +135,8 @@ ValidationStatus OpConfigValidator::checkWellFormed(const Zil_OpConfig_t* opConf
     if (validateTensorCommon(&param.tensorParam) != kValidationSuccess) {
       return invalid(kTensorParamFailedCommon, param.tensorParam.id);
     }
-    if (getTensorRawData(&param.tensorParam) == nullptr) {
+    // A parameter without elements (an empty list of indices or axes) needs no data.
+    if (getTensorRawData(&param.tensorParam) == nullptr && !hasNoElements(&param.tensorParam)) {
       return invalid(kNullParamBuffer, param.name);
     }
   }

@@ -129,7 +129,7 @@ ValidationStatus validateCollectRpnProposalsOpConfig(const Zil_OpConfig_t* opCon
   v.section(Section::Input).countIn({2, 4, 6, 8, 10});
   v.mandatory(0).rank(2);
   v.check(tensorDim(v.in(0), 1) == 5, kRegionWidth, 0u, tensorDim(v.in(0), 1));
-  uint32_t regions = tensorDim(v.in(0), 0);
+  uint64_t regions = tensorDim(v.in(0), 0);
   uint32_t regionInputs = 0;
   for (uint32_t k = 1; v && k <= 4; ++k) {
     if (!v.optional(k).rank(2).present()) continue;
@@ -157,7 +157,7 @@ ValidationStatus validateCollectRpnProposalsOpConfig(const Zil_OpConfig_t* opCon
 
   v.section(Section::Output).count(1);
   v.mandatory(0).rank(2);
-  const uint32_t expected = std::min(regions, postNmsTop);
+  const auto expected = static_cast<uint32_t>(std::min<uint64_t>(regions, postNmsTop));
   v.check(tensorDim(v.out(0), 0) == expected, kCollectedRows, expected, tensorDim(v.out(0), 0));
   v.check(tensorDim(v.out(0), 1) == 5, kCollectedWidth, tensorDim(v.out(0), 1));
   return v.result();

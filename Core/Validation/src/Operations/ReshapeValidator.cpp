@@ -41,9 +41,10 @@ ValidationStatus validateReshapeOpConfig(const Zil_OpConfig_t* opConfig) {
     v.check(out0->rank == ValidatorSteps::dim(shape, 0), kOutputRankNotShapeLength, out0->rank,
             ValidatorSteps::dim(shape, 0));
   } else {
-    const uint32_t inputElements = ValidatorSteps::dimProduct(in0);
-    const uint32_t outputElements = ValidatorSteps::dimProduct(out0);
-    v.check(inputElements == outputElements, kElementCountMismatch, inputElements, outputElements);
+    const uint64_t inputElements = ValidatorSteps::dimProduct(in0);
+    const uint64_t outputElements = ValidatorSteps::dimProduct(out0);
+    v.check(inputElements == outputElements, kElementCountMismatch, shownDimension(inputElements),
+            shownDimension(outputElements));
   }
   return v.result();
 }

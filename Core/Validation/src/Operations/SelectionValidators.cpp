@@ -59,8 +59,9 @@ ValidationStatus validateNonZeroOpConfig(const Zil_OpConfig_t* opConfig) {
   v.section(Section::Output).count(1).mandatory(0).rank(2).dataType(kIndexDataTypes);
   const Zil_Tensor_t* out0 = v.out(0);
   // One row of coordinates for each element that could be nonzero.
-  const uint32_t elements = ValidatorSteps::dimProduct(in0);
-  v.check(tensorDim(out0, 0) == elements, kNonZeroCount, elements, tensorDim(out0, 0));
+  const uint64_t elements = ValidatorSteps::dimProduct(in0);
+  v.check(tensorDim(out0, 0) == elements, kNonZeroCount, shownDimension(elements),
+          tensorDim(out0, 0));
   const uint32_t rank = ValidatorSteps::rankOf(in0);
   v.check(tensorDim(out0, 1) == rank, kNonZeroRank, rank, tensorDim(out0, 1));
   return v.result();

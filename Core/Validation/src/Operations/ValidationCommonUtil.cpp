@@ -188,6 +188,14 @@ const Zil_Param_t* getParamByName(const char* name, Zil_OpConfig_t opConfig) {
   return nullptr;
 }
 
+bool hasNoElements(const Zil_Tensor_t* tensor) {
+  if (tensor == nullptr || tensor->dimensions == nullptr) return false;
+  for (uint32_t i = 0; i < tensor->rank; ++i) {
+    if (tensor->dimensions[i] == 0) return true;
+  }
+  return false;
+}
+
 const void* getTensorRawData(const Zil_Tensor_t* tensor) {
   if (tensor == nullptr || tensor->memType != ZIL_TENSORMEMTYPE_RAW) return nullptr;
   return tensor->clientBuf.data;

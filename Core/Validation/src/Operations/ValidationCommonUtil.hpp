@@ -86,6 +86,10 @@ const Zil_Param_t* getParamByName(const char* name, Zil_OpConfig_t opConfig);
 // The client buffer's data when the memory type is ZIL_TENSORMEMTYPE_RAW, else null.
 const void* getTensorRawData(const Zil_Tensor_t* tensor);
 
+// Whether the tensor holds no element: a dimension of 0 (a rank-0 tensor holds one). Such a
+// tensor needs no data.
+bool hasNoElements(const Zil_Tensor_t* tensor);
+
 // Whole bytes per element of the tensor's data type; 0 for sub-byte, STRING, UNDEFINED and
 // unknown codes.
 uint32_t getTensorElementSize(const Zil_Tensor_t* tensor);
@@ -119,3 +123,18 @@ Int saturatingFloatToInt(float value) {
 
 // The value a message prints for a float through "%d".
 inline int32_t floatToPrintableInt(float value) { return saturatingFloatToInt<int32_t>(value); }
+
+// Dimension arithmetic is taken whole in 64 bits, so that a sum or product past 32 bits never
+// wraps into a value that a 32-bit dimension matches. Products hold at 2^64 - 1 above it.
+inline uint64_t saturatingProduct(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) {
+    return std::numeric_limits<uint64_t>::max();
+  }
+  return a * b;
+}
+// The value a message prints for such a dimension through "%u": past 32 bits (which no
+// dimension matches) it shows as 4294967295.
+inline uint32_t shownDimension(uint64_t value) {
+  return value > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                      : static_cast<uint32_t>(value);
+}

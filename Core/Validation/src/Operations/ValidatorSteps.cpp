@@ -144,9 +144,10 @@ std::vector<uint32_t> ValidatorSteps::dims(const Zil_Tensor_t* tensor) {
   return result;
 }
 
-uint32_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
-  uint32_t product = 1;
-  for (uint32_t i = 0; i < rankOf(tensor); ++i) product *= dim(tensor, i);
+uint64_t ValidatorSteps::dimProduct(const Zil_Tensor_t* tensor) {
+  uint64_t product = 1;
+  for (uint32_t i = 0; i < rankOf(tensor); ++i)
+    product = saturatingProduct(product, dim(tensor, i));
   return product;
 }
 
@@ -432,7 +433,11 @@ ValidatorSteps& ValidatorSteps::tensorParam() {
     return *this;
   }
   m_tensor = &m_param->tensorParam;
-  if (m_tensor->type == ZIL_TENSOR_TYPE_NULL) error(kParamNullButMandatory, index());
+  // The translator marks a tensor of dims [0] as null; as a parameter it is an empty list (of
+  // split indices, axes, ...), which is given, only without elements.
+  if (m_tensor->type == ZIL_TENSOR_TYPE_NULL && !hasNoElements(m_tensor)) {
+    error(kParamNullButMandatory, index());
+  }
   return *this;
 }
 
@@ -651,6 +656,7 @@ ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, 
   data = nullptr;
   count = 0;
   const void* raw = getTensorRawData(tensor);
+  if (hasNoElements(tensor)) return kValidationSuccess;
   if (raw == nullptr) {
     ValidationContext& context = ValidationContext::instance();
     logValidationMessage(kValidationLevelError, protocol_text::kReceivedNullMandatory,

@@ -80,7 +80,8 @@ class TensorValues {
 // The only reader of tensor and tensor-parameter data: as many elements of elementSize bytes
 // as the dimensions give. Missing data logs "Received NULL for mandatory %s at index %u.\n"
 // (current section and index) and a buffer shorter than the dimensions need logs its own
-// message; both give 3110. On success `data` and `count` describe the elements.
+// message; both give 3110. On success `data` and `count` describe the elements. A tensor without
+// elements (a dimension of 0) reads as no elements, without looking at its buffer.
 ValidationStatus readTensorData(const Zil_Tensor_t* tensor, size_t elementSize, const void*& data,
                                 size_t& count);
 
@@ -121,8 +122,8 @@ class ValidatorSteps {
   // Dimension `index`, 0 when the tensor, its dimensions or the index is absent.
   static uint32_t dim(const Zil_Tensor_t* tensor, uint32_t index);
   static std::vector<uint32_t> dims(const Zil_Tensor_t* tensor);
-  // Product of the dimensions in wrapping 32-bit arithmetic; 1 for rank 0.
-  static uint32_t dimProduct(const Zil_Tensor_t* tensor);
+  // Product of the dimensions in 64 bits (saturatingProduct); 1 for rank 0.
+  static uint64_t dimProduct(const Zil_Tensor_t* tensor);
   // One flag per dimension (1 where dynamic); all 0 unless the tensor has dynamic dimensions.
   static std::vector<uint32_t> dynamicFlags(const Zil_Tensor_t* tensor);
   // `values` aligned at the back to `length` entries by prefixing `fill` (unchanged when it is
