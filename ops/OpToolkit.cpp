@@ -47,24 +47,6 @@ std::shared_ptr<IrStaticTensor> makeWordTensor(const std::string& name,
 
 }  // namespace
 
-WideExtent cappedProduct(WideExtent a, WideExtent b) {
-  if (a == 0 || b == 0) return 0;
-  return a > kWideCap / b ? kWideCap : std::min(a * b, kWideCap);
-}
-
-WideExtent wideProduct(const std::vector<uint32_t>& dims, std::size_t from, std::size_t to) {
-  WideExtent product = 1;
-  for (std::size_t i = from; i < std::min(to, dims.size()); ++i) {
-    product = cappedProduct(product, dims[i]);
-  }
-  return product;
-}
-
-WideExtent wideProductOfLast(const std::vector<uint32_t>& dims, int32_t n) {
-  if (n <= 0 || static_cast<std::size_t>(n) > dims.size()) return 1;
-  return wideProduct(dims, dims.size() - static_cast<std::size_t>(n));
-}
-
 uint32_t checkedOutputExtent(WideExtent value, const char* method, const char* className,
                              const IrOp& op, uint64_t axis) {
   if (value < 0 || value > kMaxExtent) {
@@ -87,7 +69,8 @@ uint64_t checkedCount(WideExtent value, const char* method, const char* classNam
 uint64_t outputMacs(const IrOp& op, const char* className, uint32_t factor, int32_t n) {
   const auto& dims = requireOutputs(op, 1, "macs")[0]->dims();
   const int32_t last = n == kAllButFirst ? static_cast<int32_t>(dims.size()) - 1 : n;
-  return checkedCount(factor * wideProductOfLast(dims, last), "macs", className, op, "MAC count");
+  return checkedCount(cappedProduct(factor, wideProductOfLast(dims, last)), "macs", className, op,
+                      "MAC count");
 }
 
 IrOp::TensorList requireInputs(const IrOp& op, std::size_t count, const char* method) {

@@ -60,23 +60,8 @@ std::vector<uint32_t> dynamicFlagsOf(const IrTensorShape& shape);
 
 // ---- Wide extents and counts ----
 //
-// Output extents, MAC counts and parameter counts are formed in WideExtent (ExtentArithmetic.hpp)
-// and checked once against what they are returned as, so that none wraps into a silent wrong
-// value.
-
-// a x b for non-negative values, held at kWideCap when the product would pass it (far past any
-// 32- or 64-bit result it is checked against or divided into, and safe to multiply once more
-// by a 32-bit value).
-inline constexpr WideExtent kWideCap = WideExtent{1} << 90;
-WideExtent cappedProduct(WideExtent a, WideExtent b);
-
-// The product of dims[from] to dims[to - 1] (1 for none), capped as cappedProduct.
-WideExtent wideProduct(const std::vector<uint32_t>& dims, std::size_t from = 0,
-                       std::size_t to = SIZE_MAX);
-
-// The product of the last n extents, 1 when n <= 0 or n exceeds the rank (the rule of
-// IrOp::productOfLastDims, without its 64-bit wrap).
-WideExtent wideProductOfLast(const std::vector<uint32_t>& dims, int32_t n);
+// The products are those of ExtentArithmetic.hpp (cappedProduct, wideProduct, wideProductOfLast);
+// the checks below word their refusals by op class and op name.
 
 // value as extent `axis` of an output of op; std::overflow_error "<method>: <className> <op>,
 // axis <axis>: Output extent <value> does not fit in 32 bits." when it is negative or above

@@ -143,8 +143,7 @@ uint32_t ConvOp::checkedOutputLength(uint32_t input, uint32_t filter, uint32_t p
 uint64_t ConvOp::paramsCount(const AxisOrderPtr& axisOrder) {
   const char* method = "paramsCount";
   const auto inputs = requireInputs(*this, 2, method);
-  WideCount count;
-  for (uint32_t extent : axisOrder->extractConvWeightsDims(inputs[1]->dims())) count *= extent;
+  WideExtent count = wideProduct(axisOrder->extractConvWeightsDims(inputs[1]->dims()));
   if (inputs.size() >= 3) {
     const auto& bias = inputs[2]->dims();
     if (bias.empty()) {
@@ -153,7 +152,7 @@ uint64_t ConvOp::paramsCount(const AxisOrderPtr& axisOrder) {
     }
     count += bias[0];
   }
-  return count.checked(method, countOwner(), "Parameter count");
+  return checkedCount(count, method, countOwner(), "Parameter count");
 }
 
 void ConvOp::overrideDataAxisFormats(const AxisOrderPtr& axisOrder) {
@@ -253,10 +252,10 @@ uint64_t ConvOp::convMacs(const AxisOrderPtr& axisOrder, uint32_t spatialAxes) c
   const auto inputs = requireInputs(*this, 2, "macs");
   const auto weights = axisOrder->extractConvWeightsDims(inputs[1]->dims());
   requireRank(weights, spatialAxes, "weights", "macs");
-  WideCount count;
-  for (uint32_t extent : lastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3)) count *= extent;
-  for (uint32_t i = 0; i <= spatialAxes; ++i) count *= weights[i];
-  return count.checked("macs", countOwner(), "MAC count");
+  const WideExtent count =
+      cappedProduct(wideProductOfLast(requireOutputs(*this, 1, "macs")[0]->dims(), 3),
+                    wideProduct(weights, 0, spatialAxes + 1));
+  return checkedCount(count, "macs", countOwner(), "MAC count");
 }
 
 ExtentOwner ConvOp::countOwner() const { return {"Convolution op", &getName(), &getType()}; }

@@ -68,33 +68,30 @@ void requireWindowInside(uint32_t input, WideExtent window, uint32_t padBegin, u
   }
 }
 
-std::span<const uint32_t> lastDims(const std::vector<uint32_t>& dims, std::size_t n) {
-  if (n > dims.size()) return {};
-  return std::span<const uint32_t>(dims).last(n);
+WideExtent cappedProduct(WideExtent a, WideExtent b) {
+  if (a == 0 || b == 0) return 0;
+  return a > kWideCap / b ? kWideCap : std::min(a * b, kWideCap);
 }
 
-WideCount& WideCount::operator*=(uint64_t factor) {
-  if (factor == 0) {
-    value_ = 0;
-    overflowed_ = false;
-  } else if (!overflowed_) {
-    overflowed_ = __builtin_mul_overflow(value_, factor, &value_);
+WideExtent wideProduct(const std::vector<uint32_t>& dims, std::size_t from, std::size_t to) {
+  WideExtent product = 1;
+  for (std::size_t i = from; i < std::min(to, dims.size()); ++i) {
+    product = cappedProduct(product, dims[i]);
   }
-  return *this;
+  return product;
 }
 
-WideCount& WideCount::operator+=(uint64_t term) {
-  if (!overflowed_) overflowed_ = __builtin_add_overflow(value_, term, &value_);
-  return *this;
+WideExtent wideProductOfLast(const std::vector<uint32_t>& dims, int64_t n) {
+  if (n <= 0 || static_cast<std::size_t>(n) > dims.size()) return 1;
+  return wideProduct(dims, dims.size() - static_cast<std::size_t>(n));
 }
 
-uint64_t WideCount::checked(const char* method, const ExtentOwner& owner, const char* what,
-                            uint64_t divisor) const {
-  const unsigned __int128 count = value_ / divisor;
-  if (overflowed_ || count > std::numeric_limits<uint64_t>::max()) {
+uint64_t checkedCount(WideExtent value, const char* method, const ExtentOwner& owner,
+                      const char* what) {
+  if (value < 0 || value > WideExtent{std::numeric_limits<uint64_t>::max()}) {
     throwError<std::overflow_error>(method, owner, what, " does not fit in 64 bits.");
   }
-  return static_cast<uint64_t>(count);
+  return static_cast<uint64_t>(value);
 }
 
 }  // namespace modeltools::ops

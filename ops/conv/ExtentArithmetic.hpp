@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -72,26 +71,27 @@ std::array<uint32_t, 2> windowPaddings(const StridedWindow& axis, WindowPadding 
 void requireWindowInside(uint32_t input, WideExtent window, uint32_t padBegin, uint32_t padEnd,
                          const char* method, const ExtentOwner& owner, const char* windowName);
 
-// ---- Counts ----
+// ---- Products and counts ----
+//
+// Output extents, MAC counts and parameter counts are formed as WideExtent and checked once
+// against what they are returned as, so that none wraps into a silent wrong value.
 
-// The last n extents of dims; none when n exceeds the rank (their product is then 1, as
-// IrOp::productOfLastDims counts).
-std::span<const uint32_t> lastDims(const std::vector<uint32_t>& dims, std::size_t n);
+// a x b for non-negative values, held at kWideCap when the product would pass it: far past any
+// 64-bit count, even after a division by a 32-bit value.
+inline constexpr WideExtent kWideCap = WideExtent{1} << 120;
+WideExtent cappedProduct(WideExtent a, WideExtent b);
 
-// An exact product (and sum) of unsigned 64-bit counts, held in 128 bits and marked once it
-// leaves them; a factor of 0 makes it 0 whatever came before.
-class WideCount {
- public:
-  WideCount& operator*=(uint64_t factor);
-  WideCount& operator+=(uint64_t term);
-  // The count divided by divisor (above 0), refused with std::overflow_error "<method>:
-  // <owner><what> does not fit in 64 bits." when that does not fit in an unsigned 64-bit value.
-  uint64_t checked(const char* method, const ExtentOwner& owner, const char* what,
-                   uint64_t divisor = 1) const;
+// The product of dims[from] to dims[to - 1] (1 for none), capped as cappedProduct.
+WideExtent wideProduct(const std::vector<uint32_t>& dims, std::size_t from = 0,
+                       std::size_t to = SIZE_MAX);
 
- private:
-  unsigned __int128 value_ = 1;
-  bool overflowed_ = false;
-};
+// The product of the last n extents, 1 when n <= 0 or n exceeds the rank (the rule of
+// IrOp::productOfLastDims, without its 64-bit wrap).
+WideExtent wideProductOfLast(const std::vector<uint32_t>& dims, int64_t n);
+
+// value as a 64-bit count; std::overflow_error "<method>: <owner><what> does not fit in 64
+// bits." when it is negative or above 2^64 - 1.
+uint64_t checkedCount(WideExtent value, const char* method, const ExtentOwner& owner,
+                      const char* what);
 
 }  // namespace modeltools::ops

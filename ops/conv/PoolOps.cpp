@@ -228,14 +228,12 @@ std::vector<std::vector<uint32_t>> PoolOp::inferPoolShapes(const AxisOrderPtr& a
 }
 
 uint64_t PoolOp::countMacs(const char* messageName, uint32_t windowAxes) const {
-  WideCount count;
+  WideExtent count = wideProductOfLast(requireOutputs(*this, 1, "macs")[0]->dims(), 3);
   if (windowAxes != 0) {
-    for (uint32_t extent : readAttrWords<uint32_t>(*this, kFilterSize, "macs", windowAxes)) {
-      count *= extent;
-    }
+    count = cappedProduct(
+        count, wideProduct(readAttrWords<uint32_t>(*this, kFilterSize, "macs", windowAxes)));
   }
-  for (uint32_t extent : lastDims(requireOutputs(*this, 1, "macs")[0]->dims(), 3)) count *= extent;
-  return count.checked("macs", {messageName, &getName()}, "MAC count");
+  return checkedCount(count, "macs", {messageName, &getName()}, "MAC count");
 }
 
 void Pool1dOp::checkAttributes(IrAttributes& attrs) {

@@ -195,14 +195,11 @@ uint64_t TransposeConvOp::transposeConvMacs(const AxisOrderPtr& axisOrder, uint3
     throwError<std::invalid_argument>("macs", "TransposeConv op ", getName(), " of type ",
                                       getType(), " has group 0.");
   }
-  WideCount count;
-  if (dataDims > 0) {
-    for (uint32_t extent : lastDims(inputs[0]->dims(), static_cast<std::size_t>(dataDims))) {
-      count *= extent;
-    }
-  }
-  for (uint32_t i = 0; i <= spatialAxes; ++i) count *= weights[i];
-  return count.checked("macs", {"TransposeConv op", &getName(), &getType()}, "MAC count", group);
+  // Capped past any count that a division by the group could bring back below 2^64.
+  const WideExtent count = cappedProduct(wideProductOfLast(inputs[0]->dims(), dataDims),
+                                         wideProduct(weights, 0, spatialAxes + 1));
+  return checkedCount(count / group, "macs", {"TransposeConv op", &getName(), &getType()},
+                      "MAC count");
 }
 
 std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(

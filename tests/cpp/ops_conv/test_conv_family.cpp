@@ -226,22 +226,21 @@ TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {
             "pad difference of 3, which is greater than the allowed pad difference 1");
 }
 
-TEST(WideCount, PastAllItsBitsOnlyAZeroFactorGivesACount) {
+TEST(WideProducts, CappedPastAnyCountOnlyAZeroFactorGivesACount) {
   const std::string name = "c";
   const ExtentOwner owner{"Convolution op", &name};
-  WideCount past;
-  for (int i = 0; i < 5; ++i) past *= 0xffffffffu;  // past 128 bits
-  EXPECT_EQ(errorText<std::overflow_error>([&] { past.checked("macs", owner, "MAC count"); }),
+  const std::vector<uint32_t> extents(5, 0xffffffffu);  // past 128 bits
+  WideExtent past = wideProduct(extents);
+  EXPECT_EQ(past, kWideCap);
+  EXPECT_EQ(errorText<std::overflow_error>([&] { checkedCount(past, "macs", owner, "MAC count"); }),
             "macs: Convolution op c: MAC count does not fit in 64 bits.");
-  past += 1;
-  EXPECT_THROW(past.checked("macs", owner, "MAC count"), std::overflow_error);
-  past *= 0;
-  past += 7;
-  EXPECT_EQ(past.checked("macs", owner, "MAC count"), 7u);
-  // Past 64 bits before the divisor, within them after it.
-  WideCount divided;
-  divided *= 0xffffffffu;
-  divided *= 0xffffffffu;
-  divided *= 3;
-  EXPECT_EQ(divided.checked("macs", owner, "MAC count", 3), 0xfffffffe00000001u);
+  // A division by a 32-bit value leaves a capped product past 64 bits.
+  EXPECT_THROW(checkedCount(past / 0xffffffffu, "macs", owner, "MAC count"), std::overflow_error);
+  EXPECT_EQ(cappedProduct(past, 0), 0);
+  // Past 64 bits before a division, within them after it.
+  const WideExtent divided = wideProduct({0xffffffffu, 0xffffffffu, 3});
+  EXPECT_EQ(checkedCount(divided / 3, "macs", owner, "MAC count"), 0xfffffffe00000001u);
+  EXPECT_EQ(wideProductOfLast({2, 3, 5, 7}, 3), 105);
+  EXPECT_EQ(wideProductOfLast({2, 3}, 3), 1);
+  EXPECT_EQ(wideProductOfLast({2, 3}, 0), 1);
 }
