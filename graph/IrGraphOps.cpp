@@ -91,10 +91,11 @@ struct TensorLinkUndo {
     std::unique_ptr<IrTensor> before;
   };
   explicit TensorLinkUndo(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-      : newConsumerOf(memory), outputs(memory) {}
+      : newConsumerOf(memory), outputs(memory), newProducerOf(memory) {}
 
   std::pmr::vector<IrGraph::TensorPtr> newConsumerOf;  // tensors that gained the op as a consumer
   std::pmr::vector<Output> outputs;                    // in linking order
+  std::pmr::vector<IrGraph::TensorPtr> newProducerOf;  // linked back, without other changes
 
   void linkInput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
     // One walk of the consumer set: it grows only when the op was not in it yet.
@@ -106,9 +107,17 @@ struct TensorLinkUndo {
     outputs.push_back({tensor, created ? nullptr : std::make_unique<IrTensor>(*tensor)});
     tensor->setProducer(op);
   }
-  // Restores the tensors taken over (last link first) and the consumer sets; created tensors are
-  // returned so that the caller can drop them from its map.
+  // The op becomes the producer of an output of its own that does not name it yet (the output
+  // has no producer: checked before).
+  void linkBackOutput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
+    if (tensor->getProducer() == op) return;
+    tensor->setProducer(op);
+    newProducerOf.push_back(tensor);
+  }
+  // Restores the tensors taken over (last link first), the producers linked back and the
+  // consumer sets; created tensors are returned so that the caller can drop them from its map.
   std::vector<IrGraph::TensorPtr> undo(const IrGraph::OpPtr& op) {
+    for (const auto& tensor : newProducerOf) tensor->resetProducer();
     std::vector<IrGraph::TensorPtr> created;
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
       if (it->before) {
@@ -198,23 +207,17 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   requireNoOwnOutputRead(opName, inputs, outputs);
   checkInsertionIndex(insertAtIndex, *op);
   // The op is checked as the graph will hold it, linked back; a refusal takes back those links.
-  std::vector<TensorPtr> consumedNow;
-  std::vector<TensorPtr> producedNow;
-  for (const auto& tensor : inputs) {
-    if (tensor->getConsumers().contains(op)) continue;
-    tensor->addConsumer(op);
-    consumedNow.push_back(tensor);
-  }
-  for (const auto& tensor : outputs) {
-    if (tensor->getProducer() == op) continue;
-    tensor->setProducer(op);
-    producedNow.push_back(tensor);
-  }
+  std::array<std::byte, 512> scratch;
+  std::pmr::monotonic_buffer_resource memory(scratch.data(), scratch.size());
+  TensorLinkUndo links(&memory);
+  links.newConsumerOf.reserve(inputs.size());
+  links.newProducerOf.reserve(outputs.size());
+  for (const auto& tensor : inputs) links.linkInput(tensor, op);
+  for (const auto& tensor : outputs) links.linkBackOutput(tensor, op);
   try {
     checkOp(op, doValidation);
   } catch (...) {
-    for (const auto& tensor : producedNow) tensor->resetProducer();
-    for (const auto& tensor : consumedNow) tensor->removeConsumer(op);
+    links.undo(op);
     throw;
   }
   insertCheckedOp(op, insertAtIndex);
