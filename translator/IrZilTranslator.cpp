@@ -34,6 +34,9 @@ struct IrZilTranslator::TensorStore {
   std::unique_ptr<uint32_t[]> longDims;
   std::unique_ptr<uint8_t[]> dynamicFlags;
   std::unique_ptr<QuantStorage> storage;
+  // The owner of the constant data the record was lent, for a record kept in the caches: the
+  // record stays readable after the tensor's data are replaced.
+  IrStaticTensor::KeepAlive dataOwner;
 };
 
 struct IrZilTranslator::TranslatedTensor : TensorStore {
@@ -70,15 +73,44 @@ std::unique_ptr<Record[]> zeroFilledArray(std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+// Whether a record lent data (and size) of the constant still shows the constant's data: the
+// constant's data pointer and size are unchanged (IrStaticTensor::currentData). A record lent no
+// data always does.
+bool showsCurrentData(const IrStaticTensor& tensor, const void* data, uint32_t size) {
+  return data == nullptr || (data == tensor.currentData() && size == tensor.getDataSize());
+}
+
+// The same for a tensor record; only constants' records are lent data.
+bool showsCurrentData(const Zil_Tensor_t& record, const IrTensor& tensor) {
+  return record.clientBuf.data == nullptr ||
+         showsCurrentData(static_cast<const IrStaticTensor&>(tensor), record.clientBuf.data,
+                          record.clientBuf.dataSize);
+}
+
+}  // namespace
+
+// Constant data a record of an op config was lent.
+struct IrZilTranslator::LentData {
+  const IrStaticTensor* tensor = nullptr;
+  const void* data = nullptr;
+  uint32_t size = 0;
+};
+
 struct IrZilTranslator::TranslatedOp {
   // Identity of the translated op; empty for an op not owned by a shared pointer (never a hit).
   std::weak_ptr<ops::IrOp> op;
   std::string name;
-  // What the record was built from: the op's attribute map (its address and stamp) and the stamp
-  // of its tensor links. A cached record is reused only while all three are unchanged.
+  // What the record was built from: the op's attribute map (its address and stamp), the stamp
+  // of its tensor links and the data of its constants (inputs and tensor parameters). A cached
+  // record is reused only while all of them are unchanged.
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
+  // The translator's invalidation count when the record was built (see invalidateTensor).
+  uint64_t epoch = 0;
+  std::unique_ptr<LentData[]> lent;
   Zil_OpConfig_t config;
   // Each array is exactly as long as its use (the counts of params, inputs and outputs are the
   // config's own).
@@ -99,6 +131,9 @@ struct IrZilTranslator::TranslatedOp {
   uint32_t textRoom = 0;
   uint32_t numTensors = 0;
   uint32_t tensorRoom = 0;
+  uint32_t numLent = 0;
+  uint32_t lentRoom = 0;
+  uint32_t numTensorParams = 0;
 
   TranslatedOp() { std::memset(&config, 0, sizeof config); }
   ~TranslatedOp() {
@@ -126,6 +161,34 @@ struct IrZilTranslator::TranslatedOp {
   void reserveTensors(std::size_t count) {
     tensors = count == 0 ? nullptr : std::make_unique<TensorEntryPtr[]>(count);
     tensorRoom = static_cast<uint32_t>(count);
+  }
+
+  // Makes room for the data of every constant (tensor parameters and constant inputs) and notes
+  // those of the parameters, whose records are complete by then.
+  void reserveLent(const ops::IrOp::TensorList& inputs) {
+    const auto numConstantInputs = std::count_if(
+        inputs.begin(), inputs.end(), [](const auto& input) { return input->isStatic(); });
+    lentRoom = numTensorParams + static_cast<uint32_t>(numConstantInputs);
+    if (lentRoom != 0) lent = std::make_unique<LentData[]>(lentRoom);
+    uint32_t store = 0;
+    for (uint32_t i = 0; i < config.numParams; ++i) {
+      if (params[i].paramType != ZIL_PARAMTYPE_TENSOR) continue;
+      noteLent(static_cast<const IrStaticTensor&>(*paramTensors[store++].tensor),
+               params[i].tensorParam);
+    }
+  }
+  // Notes the data a record was lent.
+  void noteLent(const IrStaticTensor& tensor, const Zil_Tensor_t& record) {
+    if (record.clientBuf.data == nullptr) return;
+    if (numLent == lentRoom)
+      throw std::logic_error("IrZilTranslator: more lent data than reserved");
+    lent[numLent++] = {&tensor, record.clientBuf.data, record.clientBuf.dataSize};
+  }
+
+  bool lentDataCurrent() const {
+    return std::all_of(lent.get(), lent.get() + numLent, [](const LentData& lentData) {
+      return showsCurrentData(*lentData.tensor, lentData.data, lentData.size);
+    });
   }
 
   void keepTensor(const TensorEntryPtr& entry) {
@@ -558,6 +621,12 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
   const std::string name = op.getName();
   if (const OpEntryPtr* found = cachedOp(op, name)) return &(*found)->config;
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
+  // An invalidated entry is dropped, as invalidateTensor drops the others; any other one is
+  // retired.
+  if (const OpEntryPtr* old = std::as_const(opCache).find(name);
+      old != nullptr && invalidated(**old)) {
+    opCache.erase(name);
+  }
   storeEntry(opCache, name, entry, retiredOps);
   for (uint32_t i = 0; i < entry->numTensors; ++i) entry->tensors[i]->addDependent(entry);
   return &entry->config;
@@ -586,8 +655,18 @@ const IrZilTranslator::OpEntryPtr* IrZilTranslator::cachedOp(ops::IrOp& op,
   const auto cachedOp = cached.op.lock();
   const IrAttributes& attrs = op.getAttrsOrEmpty();
   const bool hit = cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
-                   cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp();
+                   cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp() &&
+                   cached.lentDataCurrent() && !invalidated(cached);
   return hit ? found : nullptr;
+}
+
+bool IrZilTranslator::invalidated(const TranslatedOp& entry) const {
+  if (invalidatedNames.empty()) return false;
+  for (uint32_t i = 0; i < entry.numTensorParams; ++i) {
+    const auto found = invalidatedNames.find(entry.paramTensors[i].name);
+    if (found != invalidatedNames.end() && found->second > entry.epoch) return true;
+  }
+  return false;
 }
 
 IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool skipStaticData,
@@ -599,6 +678,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   entry->attrs = &opAttrs;
   entry->attrsStamp = opAttrs.getStamp();
   entry->linkStamp = op.getLinkStamp();
+  entry->epoch = invalidations;
   // Types whose translation rewrites attributes get the record's own copy of the map (tensor
   // attributes share their tensors); the others read the op's map.
   std::optional<IrAttributes> rewritten;
@@ -632,6 +712,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   }
   entry->reserveTexts(numStrings);
   if (numTensorParams != 0) entry->paramTensors = std::make_unique<TensorStore[]>(numTensorParams);
+  entry->numTensorParams = count32(numTensorParams);
   config.packageName = sharedText(packageName);
   if (opType) config.opType = sharedText(*opType);
 
@@ -653,10 +734,11 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
             "getZilOp", "IrZilTranslator::getZilOp Tensor attribute holds no tensor: ", name);
       }
       param.paramType = ZIL_PARAMTYPE_TENSOR;
-      // The record lives only in the param: no tensor entry is cached for it.
-      fillTensorRecord(tensor, true, entry->paramTensors[tensorIndex++], param.tensorParam);
-      param.tensorParam.clientBuf.data = const_cast<uint8_t*>(tensor->ensureData());
-      param.tensorParam.clientBuf.dataSize = tensor->getDataSize();
+      // The record lives only in the param: no tensor entry is cached for it. It always gets the
+      // data.
+      TensorStore& store = entry->paramTensors[tensorIndex++];
+      fillTensorRecord(tensor, true, store, param.tensorParam);
+      lendData(*tensor, store, param.tensorParam);
     } else if (attribute.getAttrType() == ZIL_PARAMTYPE_SCALAR) {
       writeScalar(name, attribute, param, *entry);
     } else {
@@ -667,6 +749,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
 
   const auto inputs = op.getInputs();
   const auto outputs = op.getOutputs();
+  entry->reserveLent(inputs);
   entry->reserveTensors(inputs.size() + outputs.size());
   std::vector<TensorEntryPtr> linked;
   linked.reserve(inputs.size());
@@ -674,6 +757,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     const auto constant = input->isStatic() ? std::dynamic_pointer_cast<IrStaticTensor>(input)
                                             : std::shared_ptr<IrStaticTensor>();
     linked.push_back(constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(input));
+    if (constant) entry->noteLent(*constant, linked.back()->record);
   }
   config.numInputs = count32(linked.size());
   config.inputs = entry->tensorArray(linked, entry->inputs);
@@ -717,7 +801,8 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) throwError("getZilTensor", "Invalid tensor");
   if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
-      found != nullptr && (*found)->tensor == tensor) {
+      found != nullptr && (*found)->tensor == tensor &&
+      showsCurrentData((*found)->record, *tensor)) {
     return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, false);
@@ -729,13 +814,16 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
     const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
   if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
   if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
-      found != nullptr && (*found)->tensor == tensor) {
+      found != nullptr && (*found)->tensor == tensor &&
+      showsCurrentData((*found)->record, *tensor)) {
     return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, true);
-  Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
-  buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
-  buffer.dataSize = tensor->getDataSize();
+  if (skipStaticData) {
+    entry->record.clientBuf.dataSize = tensor->getDataSize();
+  } else {
+    lendData(*tensor, *entry, entry->record);
+  }
   if (keepTensorEntries) storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
@@ -819,6 +907,19 @@ void IrZilTranslator::fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, 
   record.isDynamicDimensions = store.dynamicFlags.get();
 }
 
+void IrZilTranslator::lendData(IrStaticTensor& tensor, TensorStore& store, Zil_Tensor_t& record) {
+  Zil_ClientBuffer_t& buffer = record.clientBuf;
+  if (keepTensorEntries) {
+    IrStaticTensor::Loan loan = tensor.lendData();
+    buffer.data = const_cast<uint8_t*>(loan.data);
+    store.dataOwner = std::move(loan.owner);
+  } else {
+    // A record for one use is dropped before anything can replace the data.
+    buffer.data = const_cast<uint8_t*>(tensor.ensureData());
+  }
+  buffer.dataSize = tensor.getDataSize();
+}
+
 Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,
                                                  QuantStorage& storage) {
   if (std::find(tensorsInTranslation.begin(), tensorsInTranslation.end(), tensor.get()) !=
@@ -841,6 +942,7 @@ const char* IrZilTranslator::sharedText(const std::string& text) {
 void IrZilTranslator::clearOpCache() {
   opCache.clear();
   retiredOps.clear();
+  invalidatedNames.clear();
 }
 
 void IrZilTranslator::clearTensorCache() {
@@ -851,6 +953,9 @@ void IrZilTranslator::clearTensorCache() {
 void IrZilTranslator::invalidateOp(const std::string& opName) { opCache.erase(opName); }
 
 void IrZilTranslator::invalidateTensor(const std::string& tensorName) {
+  // Op entries that hold the tensor's record as a parameter find the name here at their next
+  // lookup.
+  if (opCache.size() != 0) invalidatedNames[tensorName] = ++invalidations;
   const TensorEntryPtr* found = std::as_const(tensorCache).find(tensorName);
   if (found == nullptr) return;
   const TensorEntryPtr entry = *found;
