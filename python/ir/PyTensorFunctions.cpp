@@ -1,6 +1,8 @@
 #include "python/ir/PyTensorFunctions.hpp"
 
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "python/shared/ArrayIntake.hpp"
 #include "python/shared/BindingConversions.hpp"
@@ -10,6 +12,43 @@
 namespace py = pybind11;
 
 namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+// Gives the record back to its tensor when the last view of it is gone: held by the view.
+py::capsule giveBackGuard(const std::shared_ptr<IrTensor>& tensor,
+                          const IrQuantizationInfo& record) {
+  struct Lease {
+    std::shared_ptr<IrTensor> tensor;
+    const IrQuantizationInfo* record;
+  };
+  auto lease = std::make_unique<Lease>(Lease{tensor, &record});
+  py::capsule guard(lease.get(), [](void* held) {
+    const std::unique_ptr<Lease> ended(static_cast<Lease*>(held));
+    ended->tensor->giveBackEncoding(*ended->record);
+  });
+  (void)lease.release();
+  return guard;
+}
+
+}  // namespace
+
+EncodingView encodingView(const std::shared_ptr<IrTensor>& tensor, py::handle owner) {
+  bool made = false;
+  IrQuantizationInfo& record = tensor->lendEncoding(made);
+  try {
+    // The binding layer hands out the view that is alive already, if any.
+    py::object view = py::cast(&record, py::return_value_policy::reference);
+    if (view.ref_count() == 1) {
+      py::detail::keep_alive_impl(view, owner);
+      if (made) py::detail::keep_alive_impl(view, giveBackGuard(tensor, record));
+    }
+    return {std::move(view)};
+  } catch (...) {
+    if (made) tensor->giveBackEncoding(record);
+    throw;
+  }
+}
 
 std::string shapeText(const IrTensorShape& shape) {
   std::ostringstream text;
