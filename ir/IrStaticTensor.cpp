@@ -1,5 +1,6 @@
 #include "ir/IrStaticTensor.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -282,7 +283,19 @@ const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
 
 // ---- changing the data ----
 
+namespace {
+
+std::atomic<uint64_t>& dataChanges() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
+}  // namespace
+
+uint64_t IrStaticTensor::dataChangeCount() { return dataChanges().load(std::memory_order_relaxed); }
+
 void IrStaticTensor::markDataChanged() {
+  dataChanges().fetch_add(1, std::memory_order_relaxed);
   storage_.loaded = true;
   storage_.hashed = false;
   if (links_ && links_->extDataInfo) {

@@ -149,6 +149,10 @@ class IrStaticTensor : public IrTensor {
   // changes the pointer (a lent buffer lives on, so no new one takes its address), and data
   // rewritten in place keep pointer and size only where they stay valid.
   const uint8_t* currentData() const { return storage_.data; }
+  // How many times the data of any constant tensor of the process changed so far. While it stays
+  // the same, no constant's data pointer, size or bytes changed (loading external data does not
+  // count: nothing could be lent them before), so a borrower need not look at each tensor.
+  static uint64_t dataChangeCount();
 
   // 64-bit hash: a complete external record hashes its key text (name, offset, length, dims and
   // data type) without reading the file; otherwise FNV-1 over the data bytes held in memory

@@ -1,6 +1,7 @@
 #include "translator/IrZilTranslator.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -23,9 +24,21 @@ namespace modeltools {
 
 // What a tensor record points at besides the tensor's data.
 struct IrZilTranslator::TensorStore {
+  // What few records keep, out of line: the quantization's storage, and the owner of the
+  // constant data a record kept in the caches was lent (so that it stays readable after the
+  // tensor's data are replaced). Made only when there is any.
+  struct Kept {
+    QuantStorage quant;
+    IrStaticTensor::KeepAlive dataOwner;
+  };
+
+  Kept& kept() {
+    if (!rare) rare = std::make_unique<Kept>();
+    return *rare;
+  }
+
   // The translated tensor, kept alive: identity of the entry and owner of lent constant data.
   std::shared_ptr<IrTensor> tensor;
-  // The quantization's storage only when it keeps anything.
   std::string name;
   // The dimensions in place up to kShortRank, else out of line; the dynamic flags (when the
   // shape keeps any) out of line.
@@ -33,10 +46,7 @@ struct IrZilTranslator::TensorStore {
   uint32_t shortDims[kShortRank] = {};
   std::unique_ptr<uint32_t[]> longDims;
   std::unique_ptr<uint8_t[]> dynamicFlags;
-  std::unique_ptr<QuantStorage> storage;
-  // The owner of the constant data the record was lent, for a record kept in the caches: the
-  // record stays readable after the tensor's data are replaced.
-  IrStaticTensor::KeepAlive dataOwner;
+  std::unique_ptr<Kept> rare;
 };
 
 struct IrZilTranslator::TranslatedTensor : TensorStore {
@@ -91,11 +101,11 @@ bool showsCurrentData(const Zil_Tensor_t& record, const IrTensor& tensor) {
 
 }  // namespace
 
-// Constant data a record of an op config was lent.
-struct IrZilTranslator::LentData {
-  const IrStaticTensor* tensor = nullptr;
-  const void* data = nullptr;
-  uint32_t size = 0;
+// What the record of a tensor parameter points at (the record lives only in the op config's
+// params), and the record.
+struct IrZilTranslator::ParamTensor {
+  TensorStore store;
+  const Zil_Tensor_t* record = nullptr;
 };
 
 struct IrZilTranslator::TranslatedOp {
@@ -108,9 +118,10 @@ struct IrZilTranslator::TranslatedOp {
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
-  // The translator's invalidation count when the record was built (see invalidateTensor).
-  uint64_t epoch = 0;
-  std::unique_ptr<LentData[]> lent;
+  // The translator's count of changes (changeCount) when the entry was built or last found
+  // current: while the count stays the same, no constant's data changed and no tensor was
+  // invalidated since, and a hit need not look at the constants.
+  mutable uint64_t verified = 0;
   Zil_OpConfig_t config;
   // Each array is exactly as long as its use (the counts of params, inputs and outputs are the
   // config's own).
@@ -125,15 +136,16 @@ struct IrZilTranslator::TranslatedOp {
   std::unique_ptr<std::string[]> texts;
   // The tensor entries whose records inputs and outputs copy or point at.
   std::unique_ptr<TensorEntryPtr[]> tensors;
-  // What the records of tensor parameters point at: those records live only in params.
-  std::unique_ptr<TensorStore[]> paramTensors;
+  std::unique_ptr<ParamTensor[]> paramTensors;
   uint32_t numTexts = 0;
   uint32_t textRoom = 0;
   uint32_t numTensors = 0;
   uint32_t tensorRoom = 0;
-  uint32_t numLent = 0;
-  uint32_t lentRoom = 0;
   uint32_t numTensorParams = 0;
+  // The first kInputBits inputs that are constants lent their data: input i is bit i. Inputs
+  // from kInputBits on (rare) are looked at one by one.
+  static constexpr uint32_t kInputBits = 32;
+  uint32_t constantInputs = 0;
 
   TranslatedOp() { std::memset(&config, 0, sizeof config); }
   ~TranslatedOp() {
@@ -163,32 +175,29 @@ struct IrZilTranslator::TranslatedOp {
     tensorRoom = static_cast<uint32_t>(count);
   }
 
-  // Makes room for the data of every constant (tensor parameters and constant inputs) and notes
-  // those of the parameters, whose records are complete by then.
-  void reserveLent(const ops::IrOp::TensorList& inputs) {
-    const auto numConstantInputs = std::count_if(
-        inputs.begin(), inputs.end(), [](const auto& input) { return input->isStatic(); });
-    lentRoom = numTensorParams + static_cast<uint32_t>(numConstantInputs);
-    if (lentRoom != 0) lent = std::make_unique<LentData[]>(lentRoom);
-    uint32_t store = 0;
-    for (uint32_t i = 0; i < config.numParams; ++i) {
-      if (params[i].paramType != ZIL_PARAMTYPE_TENSOR) continue;
-      noteLent(static_cast<const IrStaticTensor&>(*paramTensors[store++].tensor),
-               params[i].tensorParam);
+  // Notes that input index, a constant, lent its data to its tensor entry's record.
+  void noteConstantInput(std::size_t index, const TranslatedTensor& entry) {
+    if (index < kInputBits && entry.record.clientBuf.data != nullptr) {
+      constantInputs |= uint32_t{1} << index;
     }
   }
-  // Notes the data a record was lent.
-  void noteLent(const IrStaticTensor& tensor, const Zil_Tensor_t& record) {
-    if (record.clientBuf.data == nullptr) return;
-    if (numLent == lentRoom)
-      throw std::logic_error("IrZilTranslator: more lent data than reserved");
-    lent[numLent++] = {&tensor, record.clientBuf.data, record.clientBuf.dataSize};
-  }
 
+  // Whether the records lent constants' data still show the constants' data. O(number of the
+  // op's constants) for ops of up to kInputBits inputs.
   bool lentDataCurrent() const {
-    return std::all_of(lent.get(), lent.get() + numLent, [](const LentData& lentData) {
-      return showsCurrentData(*lentData.tensor, lentData.data, lentData.size);
-    });
+    for (uint32_t i = 0; i < numTensorParams; ++i) {
+      const ParamTensor& param = paramTensors[i];
+      if (!showsCurrentData(*param.record, *param.store.tensor)) return false;
+    }
+    for (uint32_t bits = constantInputs; bits != 0; bits &= bits - 1) {
+      const TranslatedTensor& input = *tensors[std::countr_zero(bits)];
+      if (!showsCurrentData(input.record, *input.tensor)) return false;
+    }
+    const uint32_t numInputs = numTensors - config.numOutputs;
+    for (uint32_t i = kInputBits; i < numInputs; ++i) {
+      if (!showsCurrentData(tensors[i]->record, *tensors[i]->tensor)) return false;
+    }
+    return true;
   }
 
   void keepTensor(const TensorEntryPtr& entry) {
@@ -654,17 +663,26 @@ const IrZilTranslator::OpEntryPtr* IrZilTranslator::cachedOp(ops::IrOp& op,
   const TranslatedOp& cached = **found;
   const auto cachedOp = cached.op.lock();
   const IrAttributes& attrs = op.getAttrsOrEmpty();
-  const bool hit = cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
-                   cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp() &&
-                   cached.lentDataCurrent() && !invalidated(cached);
-  return hit ? found : nullptr;
+  if (!cachedOp || cachedOp.get() != &op || cached.attrs != &attrs ||
+      cached.attrsStamp != attrs.getStamp() || cached.linkStamp != op.getLinkStamp()) {
+    return nullptr;
+  }
+  if (const uint64_t changes = changeCount(); cached.verified != changes) {
+    if (!cached.lentDataCurrent() || invalidated(cached)) return nullptr;
+    cached.verified = changes;
+  }
+  return found;
+}
+
+uint64_t IrZilTranslator::changeCount() const {
+  return IrStaticTensor::dataChangeCount() + invalidations;
 }
 
 bool IrZilTranslator::invalidated(const TranslatedOp& entry) const {
   if (invalidatedNames.empty()) return false;
   for (uint32_t i = 0; i < entry.numTensorParams; ++i) {
-    const auto found = invalidatedNames.find(entry.paramTensors[i].name);
-    if (found != invalidatedNames.end() && found->second > entry.epoch) return true;
+    const auto found = invalidatedNames.find(entry.paramTensors[i].store.name);
+    if (found != invalidatedNames.end() && found->second > entry.verified) return true;
   }
   return false;
 }
@@ -678,7 +696,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   entry->attrs = &opAttrs;
   entry->attrsStamp = opAttrs.getStamp();
   entry->linkStamp = op.getLinkStamp();
-  entry->epoch = invalidations;
+  entry->verified = changeCount();
   // Types whose translation rewrites attributes get the record's own copy of the map (tensor
   // attributes share their tensors); the others read the op's map.
   std::optional<IrAttributes> rewritten;
@@ -711,7 +729,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     }
   }
   entry->reserveTexts(numStrings);
-  if (numTensorParams != 0) entry->paramTensors = std::make_unique<TensorStore[]>(numTensorParams);
+  if (numTensorParams != 0) entry->paramTensors = std::make_unique<ParamTensor[]>(numTensorParams);
   entry->numTensorParams = count32(numTensorParams);
   config.packageName = sharedText(packageName);
   if (opType) config.opType = sharedText(*opType);
@@ -736,9 +754,10 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
       param.paramType = ZIL_PARAMTYPE_TENSOR;
       // The record lives only in the param: no tensor entry is cached for it. It always gets the
       // data.
-      TensorStore& store = entry->paramTensors[tensorIndex++];
-      fillTensorRecord(tensor, true, store, param.tensorParam);
-      lendData(*tensor, store, param.tensorParam);
+      ParamTensor& stored = entry->paramTensors[tensorIndex++];
+      stored.record = &param.tensorParam;
+      fillTensorRecord(tensor, true, stored.store, param.tensorParam);
+      lendData(*tensor, stored.store, param.tensorParam);
     } else if (attribute.getAttrType() == ZIL_PARAMTYPE_SCALAR) {
       writeScalar(name, attribute, param, *entry);
     } else {
@@ -749,7 +768,6 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
 
   const auto inputs = op.getInputs();
   const auto outputs = op.getOutputs();
-  entry->reserveLent(inputs);
   entry->reserveTensors(inputs.size() + outputs.size());
   std::vector<TensorEntryPtr> linked;
   linked.reserve(inputs.size());
@@ -757,7 +775,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     const auto constant = input->isStatic() ? std::dynamic_pointer_cast<IrStaticTensor>(input)
                                             : std::shared_ptr<IrStaticTensor>();
     linked.push_back(constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(input));
-    if (constant) entry->noteLent(*constant, linked.back()->record);
+    if (constant) entry->noteConstantInput(linked.size() - 1, *linked.back());
   }
   config.numInputs = count32(linked.size());
   config.inputs = entry->tensorArray(linked, entry->inputs);
@@ -890,7 +908,7 @@ void IrZilTranslator::fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, 
   QuantStorage storage;
   translateQuantEncoding(tensor, params, storage);
   if (!storage.scaleOffsets.empty() || !storage.blockScales.empty() || !storage.tensors.empty()) {
-    store.storage = std::make_unique<QuantStorage>(std::move(storage));
+    store.kept().quant = std::move(storage);
   }
 
   const IrSparseParamsInfo& sparse = tensor->getSparseParams();
@@ -912,7 +930,7 @@ void IrZilTranslator::lendData(IrStaticTensor& tensor, TensorStore& store, Zil_T
   if (keepTensorEntries) {
     IrStaticTensor::Loan loan = tensor.lendData();
     buffer.data = const_cast<uint8_t*>(loan.data);
-    store.dataOwner = std::move(loan.owner);
+    if (loan.owner) store.kept().dataOwner = std::move(loan.owner);
   } else {
     // A record for one use is dropped before anything can replace the data.
     buffer.data = const_cast<uint8_t*>(tensor.ensureData());
@@ -955,7 +973,8 @@ void IrZilTranslator::invalidateOp(const std::string& opName) { opCache.erase(op
 void IrZilTranslator::invalidateTensor(const std::string& tensorName) {
   // Op entries that hold the tensor's record as a parameter find the name here at their next
   // lookup.
-  if (opCache.size() != 0) invalidatedNames[tensorName] = ++invalidations;
+  ++invalidations;
+  if (opCache.size() != 0) invalidatedNames[tensorName] = changeCount();
   const TensorEntryPtr* found = std::as_const(tensorCache).find(tensorName);
   if (found == nullptr) return;
   const TensorEntryPtr entry = *found;

@@ -57,7 +57,7 @@ class IrZilTranslator {
   struct TensorStore;
   struct TranslatedTensor;
   struct TranslatedOp;
-  struct LentData;
+  struct ParamTensor;
 
   // What the quantization translation keeps for one tensor record besides its malloc'ed arrays
   // and records: the scale/offset arrays (AXIS_SCALE_OFFSET, BLOCK, BLOCKWISE_EXPANSION), copies
@@ -173,8 +173,12 @@ class IrZilTranslator {
   // The cached entry of this op object under its name while its attributes, links and
   // constants' data are unchanged and no tensor parameter of it was invalidated, else null.
   const OpEntryPtr* cachedOp(ops::IrOp& op, const std::string& name) const;
-  // Whether a tensor parameter of the entry was invalidated after the entry was built.
+  // Whether a tensor parameter of the entry was invalidated after the entry was built (or last
+  // found current).
   bool invalidated(const TranslatedOp& entry) const;
+  // Changes of constants' data anywhere plus tensors invalidated here: a count that grows with
+  // every change a cached op entry must look at.
+  uint64_t changeCount() const;
   // Lends the constant's data to the record: a record kept in the caches shares the data's owner
   // (store keeps it), a record for one use points at them.
   void lendData(IrStaticTensor& tensor, TensorStore& store, Zil_Tensor_t& record);
@@ -193,10 +197,10 @@ class IrZilTranslator {
   // False while a translation for one use runs: the tensor entries it builds stay out of the
   // cache.
   bool keepTensorEntries = true;
-  // Tensor names given to invalidateTensor while ops were cached, with the count of
-  // invalidations at the time: an op entry built before holds a stale record of that tensor when
-  // the tensor is one of its parameters (whose records have no tensor entry to drop). Emptied
-  // with the op cache.
+  // Tensor names given to invalidateTensor while ops were cached, with the change count
+  // (changeCount) just after: an op entry found current before holds a stale record of that
+  // tensor when the tensor is one of its parameters (whose records have no tensor entry to drop).
+  // Emptied with the op cache.
   std::unordered_map<std::string, uint64_t> invalidatedNames;
   uint64_t invalidations = 0;
   // Package names, op types and parameter names of the op configs (a node set: its texts never

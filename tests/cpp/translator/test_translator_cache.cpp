@@ -373,6 +373,48 @@ TEST(TranslatorCacheData, ReplacedBorrowedDataLiveUntilTheRecordsLentThemGo) {
   EXPECT_TRUE(watch.expired());
 }
 
+// A data change anywhere makes the next lookups look at their constants once: ops whose
+// constants are unchanged keep their records.
+TEST(TranslatorCacheData, OtherOpsKeepTheirRecordsWhenAConstantChanges) {
+  for (const ConstantUser& user : kUsers) {
+    auto changed = eightWords("changed", 1);
+    auto kept = eightWords("kept", 1);
+    auto input = tensor("in", {2});
+    auto first = user.makeOp(changed, input);
+    auto second = user.makeOp(kept, input);
+    second->setName("second");
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* firstConfig = translator.getZilOp(first, false, "");
+    const Zil_OpConfig_t* secondConfig = translator.getZilOp(second, false, "");
+    changed->updateData(kept->currentData(), 32, false);  // in its own buffer: still current
+    EXPECT_EQ(translator.getZilOp(first, false, ""), firstConfig) << user.role;
+    changed->copyData(nullptr, 32);
+    EXPECT_EQ(translator.getZilOp(second, false, ""), secondConfig) << user.role;
+    EXPECT_NE(translator.getZilOp(first, false, ""), firstConfig) << user.role;
+    EXPECT_EQ(translator.getZilOp(second, false, ""), secondConfig) << user.role;
+  }
+}
+
+// Constant inputs are followed wherever they stand among many inputs.
+TEST(TranslatorCacheData, ConstantsAmongManyInputsAreFollowed) {
+  IrOp::TensorList inputs;
+  for (uint32_t i = 0; i < 40; ++i) inputs.push_back(tensor("in" + std::to_string(i), {2}));
+  for (const uint32_t position : {0u, 31u, 32u, 39u}) {
+    auto constant = eightWords("c", 1);
+    IrOp::TensorList linked = inputs;
+    linked[position] = constant;
+    auto op = makeOp("concat", "Concat", withGroup(1), linked);
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+    EXPECT_EQ(translator.getZilOp(op, false, ""), first) << position;
+    constant->copyData(nullptr, 32);
+    const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+    EXPECT_NE(fresh, first) << position;
+    EXPECT_EQ(fresh->inputs[position].clientBuf.data, constant->currentData()) << position;
+    EXPECT_EQ(wordsOf(first->inputs[position])[7], 8u) << position;
+  }
+}
+
 // A record for one use points at the data without sharing them: validating keeps no owner.
 TEST(TranslatorCacheData, OnlyCachedRecordsShareTheData) {
   auto constant = eightWords("pads", 1);
