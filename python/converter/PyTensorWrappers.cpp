@@ -32,11 +32,9 @@ void defineStaticTensorWrapper(py::module_& module) {
       .def("name", &PyIrStaticTensor::name)
       .def("data_type", &PyIrStaticTensor::dataType)
       .def("is_quantized", &PyIrStaticTensor::isQuantized)
-      // A view of the wrapped tensor's own record; it keeps the wrapper (and so the tensor) alive.
+      // A view of the wrapped tensor's own record; it keeps the tensor alive.
       .def("get_encoding",
-           [](const std::shared_ptr<PyIrStaticTensor>& wrapper) {
-             return encodingView(wrapper->tensor(), py::cast(wrapper));
-           })
+           [](const PyIrStaticTensor& wrapper) { return encodingView(wrapper.tensor()); })
       .def("is_static", &PyIrStaticTensor::isStatic);
 }
 

@@ -28,11 +28,11 @@ struct EncodingView {
 
 // The view of the tensor's own quantization record (an IrQuantizationInfo object referring to
 // the record, not a copy): writes through it, and through the views of its nested records, change
-// the tensor. Every view of one record is the same Python object, which keeps owner (the Python
-// object the view was asked of) alive. A tensor without a record of its own lends it one for as
-// long as the view lives (IrTensor::lendEncoding); when the view goes, the record goes back
-// unless something was written to it, so reading costs no memory once the views are gone.
-EncodingView encodingView(const std::shared_ptr<IrTensor>& tensor, pybind11::handle owner);
+// the tensor. Every view of one record is the same Python object, which keeps the tensor alive. A
+// tensor without a record of its own lends it one for as long as the view lives
+// (IrTensor::lendEncoding); when the view goes, the record goes back unless something was written
+// to it, so reading costs no memory once the views are gone.
+EncodingView encodingView(const std::shared_ptr<IrTensor>& tensor);
 
 // "IrTensorShape(dims = [1,3] , dy_axes=[0])".
 std::string shapeText(const IrTensorShape& shape);

@@ -103,9 +103,7 @@ void defineTensor(py::module_& module) {
       .def("size", &IrTensor::size)
       // A view of the tensor's own record; it keeps the tensor alive while it is used.
       .def("get_encoding",
-           [](const std::shared_ptr<IrTensor>& tensor) {
-             return encodingView(tensor, py::cast(tensor));
-           })
+           [](const std::shared_ptr<IrTensor>& tensor) { return encodingView(tensor); })
       .def("set_encoding", &IrTensor::setQInfo, py::arg("d_type"), py::arg("quantinfo"))
       .def("reset_encoding", &IrTensor::resetEncoding)
       .def("set_quantizable", &IrTensor::setQuantizable, py::arg("q"))
