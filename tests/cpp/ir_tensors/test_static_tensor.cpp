@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "DataReplacements.hpp"
 #include "TensorTestUtil.hpp"
 #include "ir/TransformManager.hpp"
 
@@ -300,27 +301,13 @@ TEST(StaticReplace, SmallDataInPlaceAndLargeOnTheHeap) {
 TEST(StaticLend, LoanOutlivesEveryReplacementOfAHeapBuffer) {
   const std::vector<uint32_t> original = {1, 2, 3, 4, 5, 6, 7, 8};  // 32 bytes: on the heap
   const std::vector<uint32_t> other = {9, 9, 9, 9, 9, 9, 9, 9};
-  struct Replacement {
-    const char* what;
-    std::function<void(IrStaticTensor&)> apply;
-    bool inSameBuffer;
-  };
-  const Replacement replacements[] = {
-      {"copyData, same size", [&](IrStaticTensor& t) { t.copyData(other.data(), 32); }, false},
-      {"copyData, in place", [&](IrStaticTensor& t) { t.copyData(other.data(), 8); }, false},
-      {"setData", [](IrStaticTensor& t) { t.setData(std::make_unique<uint8_t[]>(32)); }, false},
-      {"updateData, handed over",
-       [](IrStaticTensor& t) { t.updateData(new uint8_t[32](), 32, true); }, false},
-      {"updateData, copied", [&](IrStaticTensor& t) { t.updateData(other.data(), 32, false); },
-       true},
-  };
-  for (const Replacement& replacement : replacements) {
+  for (const DataReplacement& replacement : dataReplacements()) {
     auto t = ownedU32("w", {8}, original);
     const IrStaticTensor::Loan loan = t->lendData();
     ASSERT_NE(loan.owner, nullptr) << replacement.what;
     EXPECT_EQ(loan.data, t->currentData());
     EXPECT_EQ(t->lendData().owner, loan.owner);  // one buffer, one owner
-    replacement.apply(*t);
+    replacement.apply(*t, other);
     const std::vector<uint8_t> lent(loan.data, loan.data + 32);
     if (replacement.inSameBuffer) {
       EXPECT_EQ(t->currentData(), loan.data) << replacement.what;

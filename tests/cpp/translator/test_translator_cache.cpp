@@ -10,6 +10,7 @@
 
 #include "TranslatorTestSupport.hpp"
 #include "ir/IrQuantizationInfo.hpp"
+#include "ir_tensors/DataReplacements.hpp"
 
 namespace {
 
@@ -299,33 +300,8 @@ TEST(TranslatorCacheData, ReplacedDataThenInvalidatedTensorGivesAFreshRecord) {
 // keep the record, which shows them.
 TEST(TranslatorCacheData, RecordsFollowTheDataWhateverReplacesThem) {
   const std::vector<uint32_t> next = {40, 41, 42, 43, 44, 45, 46, 47};
-  struct Replacement {
-    const char* what;
-    std::function<void(IrStaticTensor&)> apply;
-    bool inSameBuffer;
-  };
-  const Replacement replacements[] = {
-      {"copyData", [&](IrStaticTensor& t) { t.copyData(next.data(), 32); }, false},
-      {"copyData, shorter", [&](IrStaticTensor& t) { t.copyData(next.data(), 8); }, false},
-      {"setData",
-       [&](IrStaticTensor& t) {
-         auto buffer = std::make_unique<uint8_t[]>(32);
-         std::memcpy(buffer.get(), next.data(), 32);
-         t.setData(std::move(buffer));
-       },
-       false},
-      {"updateData, handed over",
-       [&](IrStaticTensor& t) {
-         auto* buffer = new uint8_t[32];
-         std::memcpy(buffer, next.data(), 32);
-         t.updateData(buffer, 32, true);
-       },
-       false},
-      {"updateData, copied", [&](IrStaticTensor& t) { t.updateData(next.data(), 32, false); },
-       true},
-  };
   for (const ConstantUser& user : kUsers) {
-    for (const Replacement& replacement : replacements) {
+    for (const tensor_test::DataReplacement& replacement : tensor_test::dataReplacements()) {
       const std::string what = std::string(user.role) + ", " + replacement.what;
       auto constant = eightWords("pads", 1);
       const std::vector<uint32_t> before = wordsOf(*constant);
@@ -333,7 +309,7 @@ TEST(TranslatorCacheData, RecordsFollowTheDataWhateverReplacesThem) {
       auto op = user.makeOp(constant, input);
       IrZilTranslator translator;
       const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
-      replacement.apply(*constant);
+      replacement.apply(*constant, next);
       const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
       const Zil_Tensor_t& record = user.record(fresh);
       EXPECT_EQ(record.clientBuf.data, constant->currentData()) << what;
