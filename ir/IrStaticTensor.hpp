@@ -144,10 +144,11 @@ class IrStaticTensor : public IrTensor {
   };
   Loan lendData();
   // The data pointer as it stands, without loading (null while external data wait in their
-  // file). A pointer once lent, with the data size it was lent with, still holds the tensor's
-  // data exactly while both are unchanged: every replacement that moves the data elsewhere
-  // changes the pointer (a lent buffer lives on, so no new one takes its address), and data
-  // rewritten in place keep pointer and size only where they stay valid.
+  // file). A pointer lent earlier, with the size it was lent with, shows the tensor's data
+  // exactly while both equal currentData() and getDataSize(): data replaced in a new buffer
+  // change the pointer (a lent buffer lives on, so no new buffer takes its address), and data
+  // rewritten in the same memory (an update of the same size, or data kept in place) are read
+  // through the lent pointer.
   const uint8_t* currentData() const { return storage_.data; }
   // How many times the data of any constant tensor of the process changed so far. While it stays
   // the same, no constant's data pointer, size or bytes changed (loading external data does not
