@@ -7,8 +7,10 @@ reports per op the time to construct the op objects, IrGraph.add_op and IrGraph.
 Beside the times it reports the memory per op, for 10,000 and 100,000 ops: the growth of the
 process's resident set, each size measured in a fresh process. The first figure is taken after
 add_op, with the Python op objects dropped (what the graph itself holds); the second after
-validate_graph (the graph and its cached runtime records). Before each reading the allocator
-hands its free pages back to the system, so that freed memory does not count.
+validate_graph (which keeps no record per op). The third is what a read-only pass over every
+tensor of the graph adds, reading each tensor's quantization through get_encoding (the list of
+tensors is held for both readings). Before each reading the allocator hands its free pages back
+to the system, so that freed memory does not count.
 
 Run: ZIL_BUILD_DIR=build .venv/bin/python bench/bench_python_ops.py [op counts...]
      ... bench/bench_python_ops.py --memory N   one memory reading of N ops, in this process
@@ -109,9 +111,23 @@ def resident_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+def read_encodings(tensors):
+    """A read-only quantization pass: every tensor's encoding read, nothing written."""
+    quantized = 0
+    for tensor in tensors:
+        encoding = tensor.get_encoding()
+        if encoding.type != ir.ZIL_QUANTIZATION_ENCODING_UNDEFINED or encoding.encInfo.bw:
+            quantized += 1
+    return quantized
+
+
 def measure_memory(count):
-    """Resident-set growth per op in bytes: after add_op (op objects dropped), after validate."""
-    new_graph().validate_graph()  # the module's first-use costs (NumPy, validators) come first
+    """Resident-set growth per op in bytes: after add_op (op objects dropped), after validate,
+    and what a read-only get_encoding pass over every tensor adds."""
+    warm = new_graph()
+    warm.validate_graph()  # the module's first-use costs (NumPy, validators) come first
+    read_encodings(list(warm.get_tensor_map().values()))
+    del warm
     graph = new_graph()
     base = resident_bytes()
     ops = make_ops(count)
@@ -122,7 +138,11 @@ def measure_memory(count):
     graph.validate_graph()
     validated = resident_bytes()
     assert graph.has_op(f"op{count - 1}")
-    return [(added - base) / count, (validated - base) / count]
+    tensors = list(graph.get_tensor_map().values())
+    before_pass = resident_bytes()
+    assert read_encodings(tensors) == 0
+    after_pass = resident_bytes()
+    return [(added - base) / count, (validated - base) / count, (after_pass - before_pass) / count]
 
 
 def memory_in_fresh_process(count):
@@ -142,11 +162,12 @@ def main():
         print(f"{count:>8} " + " ".join(f"{cost * 1e6:>{width}.2f} us" for cost, width in
                                         zip(costs, (9, 9, 12))))
     print()
-    print(f"{'ops':>8} {'after add_op':>14} {'after validate_graph':>22}   (memory per op, "
-          "each size in a fresh process)")
+    print(f"{'ops':>8} {'after add_op':>14} {'after validate_graph':>22} "
+          f"{'get_encoding pass':>19}   (memory per op, each size in a fresh process)")
     for count in [count for count in counts if count in MEMORY_COUNTS] or MEMORY_COUNTS:
-        after_add, after_validate = memory_in_fresh_process(count)
-        print(f"{count:>8} {after_add / 1024:>11.2f} KB {after_validate / 1024:>19.2f} KB")
+        after_add, after_validate, encoding_pass = memory_in_fresh_process(count)
+        print(f"{count:>8} {after_add / 1024:>11.2f} KB {after_validate / 1024:>19.2f} KB "
+              f"{encoding_pass / 1024:>16.2f} KB")
 
 
 if __name__ == "__main__":

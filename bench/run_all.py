@@ -1,6 +1,6 @@
 """Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
-graph-editing and external-data benchmarks, then the Python benchmarks (op classes, call costs,
-PyGraphApi, graph editing). Figures only; nothing here is a pass/fail test."""
+graph-editing, external-data and records benchmarks, then the Python benchmarks (op classes,
+call costs, PyGraphApi, graph editing). Figures only; nothing here is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -25,6 +25,8 @@ def main():
     run("graph editing: inject, squash and prune per edit", [str(BUILD / "bench_graph_edit")])
     run("external constant data: creation reads no file bytes",
         [str(BUILD / "bench_external_tensors")])
+    run("runtime records when asked for: memory and time per op",
+        [str(BUILD / "bench_records")])
     run("Python op classes: add_op and validate_graph per op",
         [sys.executable, str(ROOT / "bench" / "bench_python_ops.py")])
     run("Python call costs against the cheapest crossing",

@@ -1,9 +1,12 @@
 #include "ir/IrQuantizationInfo.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "ir/IrTensor.hpp"
@@ -224,6 +227,35 @@ bool IrQuantizationInfo::operator==(const IrQuantizationInfo& other) const {
       break;
   }
   return true;
+}
+
+namespace {
+
+template <typename Float>
+bool isPositiveZero(Float value) {
+  using Bits = std::conditional_t<sizeof(Float) == 4, uint32_t, uint64_t>;
+  return std::bit_cast<Bits>(value) == 0;
+}
+
+}  // namespace
+
+bool IrQuantizationInfo::isDefault() const {
+  const IrQuantizationEncodingInfo& e = encInfo;
+  const IrQuantizationEncodingInfo defaultEnc;
+  const bool defaultEncInfo =
+      e.bw == defaultEnc.bw && isPositiveZero(e.min) && isPositiveZero(e.max) &&
+      isPositiveZero(e.scale) && isPositiveZero(e.offset) &&
+      e.is_symmetric == defaultEnc.is_symmetric && e.is_fixed_point == defaultEnc.is_fixed_point &&
+      e.mapping == defaultEnc.mapping;
+  // The lists of the other records are empty by default, so their numeric equality is exact.
+  return type == ZIL_QUANTIZATION_ENCODING_UNDEFINED && !overridden &&
+         zilDefinition == ZIL_DEFINITION_UNDEFINED && dataType == ZIL_DATATYPE_UNDEFINED &&
+         defaultEncInfo && axisEncInfo == IrAxisQuantizationEncodingInfo() &&
+         bqEncInfo == IrBQEncodingInfo() && lpbqEncInfo == IrLPBQEncodingInfo() &&
+         vectorEncInfo == IrVectorEncodingInfo() &&
+         arrayOfEncInfo.quantizationEncoding == ZIL_QUANTIZATION_ENCODING_UNDEFINED &&
+         arrayOfEncInfo.vectorElements.empty() && !arrayOfEncInfo.indexTensor &&
+         microScalingEncInfo == IrMicroscalingEncodingInfo();
 }
 
 void IrQuantizationInfo::forAllEncInfos(std::function<void(IrQuantizationEncodingInfo&)> fn,

@@ -89,6 +89,11 @@ struct IrQuantizationInfo {
   // active record compare those header fields alone.
   bool operator==(const IrQuantizationInfo& other) const;
 
+  // Every field of every record, the inactive ones included, holds its default value (floats
+  // bit for bit, so that -0 and not-a-number count as written): nothing was ever written, or
+  // what was written is gone again.
+  bool isDefault() const;
+
  private:
   template <typename Src>
   void assignFrom(Src&& other);

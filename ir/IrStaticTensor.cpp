@@ -1,5 +1,6 @@
 #include "ir/IrStaticTensor.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -200,6 +201,7 @@ void IrStaticTensor::Storage::adoptHeap(std::unique_ptr<uint8_t[]> buffer) {
   data = buffer.release();
   borrowed = false;
   ownsInPlace = false;
+  shared = false;
   delete[] previous;
 }
 
@@ -209,6 +211,7 @@ void IrStaticTensor::Storage::copyInPlace(const uint8_t* bytes, uint32_t size) {
   data = inPlace;
   borrowed = false;
   ownsInPlace = true;
+  shared = false;
   delete[] previous;
 }
 
@@ -255,6 +258,24 @@ uint32_t IrStaticTensor::getElement2d(uint32_t row, uint32_t column) const {
   return value;
 }
 
+IrStaticTensor::Loan IrStaticTensor::lendData() {
+  const uint8_t* data = ensureData();
+  if (data == nullptr || storage_.ownsInPlace) return {data, nullptr};
+  if (!storage_.borrowed && !storage_.shared) {
+    // From now on the buffer belongs to the tensor and its borrowers together.
+    Links& shared = links();
+    std::unique_ptr<uint8_t[]> buffer(storage_.heapBuffer());
+    try {
+      shared.keepAlive = std::shared_ptr<uint8_t[]>(std::move(buffer));
+    } catch (...) {
+      (void)buffer.release();  // still the tensor's alone
+      throw;
+    }
+    storage_.shared = true;
+  }
+  return {data, getKeepAlive()};
+}
+
 const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
   static const ExternalDataInfo none;
   return links_ && links_->extDataInfo ? *links_->extDataInfo : none;
@@ -262,7 +283,19 @@ const ExternalDataInfo& IrStaticTensor::getExternalDataInfo() const {
 
 // ---- changing the data ----
 
+namespace {
+
+std::atomic<uint64_t>& dataChanges() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
+}  // namespace
+
+uint64_t IrStaticTensor::dataChangeCount() { return dataChanges().load(std::memory_order_relaxed); }
+
 void IrStaticTensor::markDataChanged() {
+  dataChanges().fetch_add(1, std::memory_order_relaxed);
   storage_.loaded = true;
   storage_.hashed = false;
   if (links_ && links_->extDataInfo) {
@@ -272,7 +305,8 @@ void IrStaticTensor::markDataChanged() {
 }
 
 void IrStaticTensor::installOwned(std::unique_ptr<uint8_t[]> buffer) {
-  // The new buffer is complete before the old one (or the owner of a borrowed one) goes.
+  // The new buffer is complete before the old one (or the tensor's share of a borrowed or shared
+  // one) goes.
   storage_.adoptHeap(std::move(buffer));
   if (links_) links_->keepAlive.reset();
   markDataChanged();
@@ -283,7 +317,8 @@ void IrStaticTensor::installCopy(const void* source, uint32_t size) {
     installOwned(makeBuffer(source, size));
     return;
   }
-  // The copy is complete before the old buffer (or the owner of a borrowed one) goes.
+  // The copy is complete before the old buffer (or the tensor's share of a borrowed or shared
+  // one) goes.
   uint8_t bytes[kInPlaceBytes];
   copyOrZero(bytes, source, size);
   storage_.copyInPlace(bytes, size);
@@ -325,9 +360,10 @@ void IrStaticTensor::updateData(const void* newData, uint32_t size, bool takeOwn
     installCopy(source, size);
     return;
   }
-  // The current buffer as source changes nothing.
+  // The current buffer as source changes nothing. Written in place, the bytes are seen by every
+  // borrower of a shared buffer too.
   if (source == nullptr || source == storage_.data || size == 0) return;
-  uint8_t* target = storage_.ownsInPlace ? storage_.inPlace : storage_.heapBuffer();
+  uint8_t* target = storage_.ownsInPlace ? storage_.inPlace : const_cast<uint8_t*>(storage_.data);
   zil::os::boundedMemcpy(target, size, source, size);
   markDataChanged();
 }

@@ -23,7 +23,8 @@ class IrStaticTensor : public IrTensor {
  public:
   using TransformManagerPtr = std::shared_ptr<TransformManager>;
   // Keeps the owner of borrowed memory alive for as long as the tensor borrows it (for example
-  // a NumPy array whose buffer the tensor reads). Type-erased: any shared object will do.
+  // a NumPy array whose buffer the tensor reads), or the tensor's own buffer once it is shared
+  // with borrowers (lendData). Type-erased: any shared object will do.
   using KeepAlive = std::shared_ptr<void>;
 
   // The basic form. Unless borrowData, the tensor copies dataSize bytes from data into a buffer
@@ -129,7 +130,30 @@ class IrStaticTensor : public IrTensor {
   // none. Nothing is copied from a null newData.
   void updateData(const void* newData, uint32_t size, bool takeOwnership);
   // Every data change marks the data loaded, drops the external record's path and length (the
-  // file no longer describes the data) and clears the cached hash.
+  // file no longer describes the data) and clears the cached hash. A buffer that the tensor lent
+  // (lendData) lives on with its borrowers.
+
+  // The data for a record that may outlive them in the tensor (the translator's cached records):
+  // the data (loaded first; null when there is no buffer) and the owner that keeps those bytes
+  // valid after the tensor's data are replaced. Data kept in place live as long as the tensor and
+  // have no owner; borrowed data share the owner the tensor keeps for them (none for memory the
+  // caller vouches for itself); the tensor's own buffer is shared from its first loan on.
+  struct Loan {
+    const uint8_t* data = nullptr;
+    KeepAlive owner;
+  };
+  Loan lendData();
+  // The data pointer as it stands, without loading (null while external data wait in their
+  // file). A pointer lent earlier, with the size it was lent with, shows the tensor's data
+  // exactly while both equal currentData() and getDataSize(): data replaced in a new buffer
+  // change the pointer (a lent buffer lives on, so no new buffer takes its address), and data
+  // rewritten in the same memory (an update of the same size, or data kept in place) are read
+  // through the lent pointer.
+  const uint8_t* currentData() const { return storage_.data; }
+  // How many times the data of any constant tensor of the process changed so far. While it stays
+  // the same, no constant's data pointer, size or bytes changed (loading external data does not
+  // count: nothing could be lent them before), so a borrower need not look at each tensor.
+  static uint64_t dataChangeCount();
 
   // 64-bit hash: a complete external record hashes its key text (name, offset, length, dims and
   // data type) without reading the file; otherwise FNV-1 over the data bytes held in memory
@@ -159,9 +183,10 @@ class IrStaticTensor : public IrTensor {
     Storage& operator=(const Storage&) = delete;
     ~Storage() { delete[] heapBuffer(); }
 
-    // The owned heap buffer; null when the data are borrowed, in place or absent.
+    // The heap buffer the tensor alone owns; null when the data are borrowed, shared, in place
+    // or absent.
     uint8_t* heapBuffer() const {
-      return borrowed || ownsInPlace ? nullptr : const_cast<uint8_t*>(data);
+      return borrowed || ownsInPlace || shared ? nullptr : const_cast<uint8_t*>(data);
     }
     // The data become the buffer (which may be empty), then the previous heap buffer goes.
     void adoptHeap(std::unique_ptr<uint8_t[]> buffer);
@@ -173,10 +198,12 @@ class IrStaticTensor : public IrTensor {
     uint64_t hash = 0;
     alignas(8) uint8_t inPlace[kInPlaceBytes];
     uint32_t dataSize = 0;
-    bool borrowed = false;
-    bool loaded = true;
-    bool hashed = false;
-    bool ownsInPlace = false;
+    bool borrowed : 1 = false;
+    bool loaded : 1 = true;
+    bool hashed : 1 = false;
+    bool ownsInPlace : 1 = false;
+    // The tensor's own heap buffer, shared with borrowers through the keep-alive owner.
+    bool shared : 1 = false;
   };
 
   void takeInitialData(const void* data, bool borrowData, KeepAlive keepAlive, bool checkDims);
@@ -187,9 +214,9 @@ class IrStaticTensor : public IrTensor {
   void markDataChanged();
   const uint8_t* elementAt(uint64_t flatIndex, uint64_t count, size_t width) const;
 
-  // The external-data record, the transform manager and the owner of borrowed data, out of
-  // line: most constants hold their data in memory and have none of them. Made on the first
-  // write of any; no external record stands for the default one.
+  // The external-data record, the transform manager and the owner of borrowed or shared data,
+  // out of line: most constants hold their data in memory and have none of them. Made on the
+  // first write of any; no external record stands for the default one.
   struct Links {
     std::optional<ExternalDataInfo> extDataInfo;
     TransformManagerPtr transformManager;

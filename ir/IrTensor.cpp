@@ -220,30 +220,62 @@ IrTensor::~IrTensor() = default;
 
 // ---- the out-of-line quantization ----
 
-IrTensor::QuantInfoSlot::QuantInfoSlot(const QuantInfoSlot& other)
-    : info_(other.info_ ? std::make_unique<IrQuantizationInfo>(*other.info_) : nullptr) {}
+IrTensor::QuantInfoSlot::QuantInfoSlot(const QuantInfoSlot& other) {
+  const IrQuantizationInfo& source = other.get();
+  if (&source != &defaultInfo()) reset(new IrQuantizationInfo(source), false);
+}
 
 IrTensor::QuantInfoSlot& IrTensor::QuantInfoSlot::operator=(const QuantInfoSlot& other) {
   if (this == &other) return *this;
-  if (info_) {
-    *info_ = other.get();  // keeps the record, so that references to it stay valid
-  } else if (other.info_) {
-    info_ = std::make_unique<IrQuantizationInfo>();
-    *info_ = *other.info_;
+  const IrQuantizationInfo& source = other.get();
+  if (IrQuantizationInfo* info = record()) {
+    *info = source;  // keeps the record, so that references to it stay valid
+  } else if (&source != &defaultInfo()) {
+    auto copy = std::make_unique<IrQuantizationInfo>();
+    *copy = source;
+    reset(copy.release(), false);
   }
   return *this;
 }
 
-IrTensor::QuantInfoSlot::~QuantInfoSlot() = default;
+IrTensor::QuantInfoSlot::~QuantInfoSlot() { delete record(); }
+
+void IrTensor::QuantInfoSlot::reset(IrQuantizationInfo* info, bool lent) {
+  IrQuantizationInfo* previous = record();
+  word_ = reinterpret_cast<std::uintptr_t>(info) | (lent ? kLent : 0);
+  delete previous;
+}
 
 const IrQuantizationInfo& IrTensor::QuantInfoSlot::defaultInfo() {
   static const IrQuantizationInfo info;
   return info;
 }
 
+const IrQuantizationInfo& IrTensor::QuantInfoSlot::get() const {
+  const IrQuantizationInfo* info = record();
+  if (info == nullptr || (lent() && info->isDefault())) return defaultInfo();
+  return *info;
+}
+
+IrQuantizationInfo& IrTensor::QuantInfoSlot::write() {
+  if (record() == nullptr) reset(new IrQuantizationInfo(), false);
+  return *record();
+}
+
 IrQuantizationInfo& IrTensor::QuantInfoSlot::own() {
-  if (!info_) info_ = std::make_unique<IrQuantizationInfo>();
-  return *info_;
+  IrQuantizationInfo& info = write();
+  word_ &= ~kLent;
+  return info;
+}
+
+IrQuantizationInfo& IrTensor::QuantInfoSlot::lend(bool& made) {
+  made = record() == nullptr;
+  if (made) reset(new IrQuantizationInfo(), true);
+  return *record();
+}
+
+void IrTensor::QuantInfoSlot::giveBack(const IrQuantizationInfo& info) {
+  if (record() == &info && lent() && info.isDefault()) reset(nullptr, false);
 }
 
 void IrTensor::applyQuantInfo(const IrQuantizationInfo& quantInfo) {
@@ -419,7 +451,7 @@ std::vector<uint32_t> IrTensor::byteStrides() const {
 void IrTensor::setQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quantInfo) {
   const bool defined = quantInfo.type != ZIL_QUANTIZATION_ENCODING_UNDEFINED;
   if (quantizable_ && defined) {
-    IrQuantizationInfo& own = quantInfo_.own();
+    IrQuantizationInfo& own = quantInfo_.write();
     dataType_ = dataType;
     own = quantInfo;
     return;
@@ -437,7 +469,8 @@ void IrTensor::setQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& quant
 void IrTensor::setQuantizable(bool quantizable) {
   if (!quantizable) {
     quantizable_ = false;
-    if (quantInfo_.hasOwn()) quantInfo_.own().type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
+    if (IrQuantizationInfo* info = quantInfo_.find())
+      info->type = ZIL_QUANTIZATION_ENCODING_UNDEFINED;
     return;
   }
   if (dataType_ != ZIL_DATATYPE_FLOAT_32) {
@@ -455,8 +488,9 @@ bool IrTensor::isQuantized() const {
 }
 
 void IrTensor::resetEncoding() {
-  if (!quantInfo_.hasOwn()) return;  // the shared default already
-  IrQuantizationInfo& info = quantInfo_.own();
+  IrQuantizationInfo* own = quantInfo_.find();
+  if (own == nullptr) return;  // the shared default already
+  IrQuantizationInfo& info = *own;
   info = IrQuantizationInfo();
   info.encInfo = IrQuantizationEncodingInfo();
   info.axisEncInfo = IrAxisQuantizationEncodingInfo();
@@ -469,7 +503,7 @@ void IrTensor::setFloatQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& 
         << dataTypeToEnumName(dataType);
     throw std::invalid_argument(msg.str());
   }
-  IrQuantizationInfo& info = quantInfo_.own();
+  IrQuantizationInfo& info = quantInfo_.write();
   quantizable_ = false;
   dataType_ = dataType;
   info = quantInfo;
@@ -479,7 +513,7 @@ void IrTensor::setFloatQInfo(Zil_DataType_t dataType, const IrQuantizationInfo& 
 }
 
 void IrTensor::setOverriddenFixedPoint(bool isFixedPoint) {
-  IrQuantizationInfo& info = quantInfo_.own();
+  IrQuantizationInfo& info = quantInfo_.write();
   if (hasActiveAxisRecord(info.type)) {
     for (auto& enc : info.axisEncInfo.encInfos) enc.is_fixed_point = isFixedPoint;
   } else if (hasActiveScaleOffsetRecord(info.type)) {

@@ -133,10 +133,17 @@ class IrTensor {
   // The quantization is kept out of line: most tensors have none and read one shared default
   // record. The writable form gives the tensor its own record on first use, which it keeps for
   // life: the reference stays valid as long as the tensor. The read-only form of a tensor without
-  // its own record refers to the shared default (always valid, but it does not follow later
-  // writes through the writable form).
+  // its own record (or with one only lent and untouched, below) refers to the shared default
+  // (always valid, but it does not follow later writes through the writable form).
   IrQuantizationInfo& getEncoding() { return quantInfo_.own(); }
   const IrQuantizationInfo& getEncoding() const { return quantInfo_.get(); }
+  // For a view that may give the record back (the Python layer's encoding views), so that reading
+  // costs no memory for good: the tensor's own record, made now when it has none (made tells). A
+  // record made here is only lent: giveBackEncoding(record) drops it again while it is untouched
+  // (every field of every record at its default value, floats bit for bit) and no reference to it
+  // was handed out through the writable getEncoding() meanwhile. Anything else keeps it.
+  IrQuantizationInfo& lendEncoding(bool& made) { return quantInfo_.lend(made); }
+  void giveBackEncoding(const IrQuantizationInfo& record) { quantInfo_.giveBack(record); }
   IrSparseParamsInfo& getSparseParams() { return sparseParams_; }
   const IrSparseParamsInfo& getSparseParams() const { return sparseParams_; }
 
@@ -215,8 +222,10 @@ class IrTensor {
   std::vector<uint32_t> stridesFor(const char* operation, uint64_t elementBytes) const;
   uint64_t checkedElements(const char* operation) const;
 
-  // An IrQuantizationInfo held out of line; none stands for the default record. Copying copies
-  // the record (as IrQuantizationInfo's own copy and assignment do).
+  // An IrQuantizationInfo held out of line; none stands for the default record. A record made
+  // by lend is marked lent (in the pointer's spare low bit) until a reference to it is handed out
+  // by own. Copying copies the record (as IrQuantizationInfo's own copy and assignment do), never
+  // the mark.
   class QuantInfoSlot {
    public:
     QuantInfoSlot() = default;
@@ -224,13 +233,29 @@ class IrTensor {
     QuantInfoSlot& operator=(const QuantInfoSlot& other);
     ~QuantInfoSlot();
 
-    const IrQuantizationInfo& get() const { return info_ ? *info_ : defaultInfo(); }
+    // The record; the shared default when there is none, or one only lent and untouched.
+    const IrQuantizationInfo& get() const;
+    // The record for a reference that may be kept: made when there is none, kept for life.
     IrQuantizationInfo& own();
-    bool hasOwn() const { return info_ != nullptr; }
+    // The record for a write that keeps no reference: made when there is none; a lent record
+    // stays lent.
+    IrQuantizationInfo& write();
+    // The record, or null when there is none.
+    IrQuantizationInfo* find() const { return record(); }
+    IrQuantizationInfo& lend(bool& made);
+    void giveBack(const IrQuantizationInfo& record);
 
    private:
+    static constexpr std::uintptr_t kLent = 1;
     static const IrQuantizationInfo& defaultInfo();
-    std::unique_ptr<IrQuantizationInfo> info_;
+    IrQuantizationInfo* record() const {
+      return reinterpret_cast<IrQuantizationInfo*>(word_ & ~kLent);
+    }
+    bool lent() const { return (word_ & kLent) != 0; }
+    // Stores a new record (none when null), freeing the previous one.
+    void reset(IrQuantizationInfo* info, bool lent);
+
+    std::uintptr_t word_ = 0;
   };
 
   // A permute order given to the tensor, out of line: most tensors have none. Copying copies it.

@@ -1,6 +1,7 @@
 #include "translator/IrZilTranslator.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -23,9 +24,21 @@ namespace modeltools {
 
 // What a tensor record points at besides the tensor's data.
 struct IrZilTranslator::TensorStore {
+  // What few records keep, out of line: the quantization's storage, and the owner of the
+  // constant data a record kept in the caches was lent (so that it stays readable after the
+  // tensor's data are replaced). Made only when there is any.
+  struct Kept {
+    QuantStorage quant;
+    IrStaticTensor::KeepAlive dataOwner;
+  };
+
+  Kept& kept() {
+    if (!rare) rare = std::make_unique<Kept>();
+    return *rare;
+  }
+
   // The translated tensor, kept alive: identity of the entry and owner of lent constant data.
   std::shared_ptr<IrTensor> tensor;
-  // The quantization's storage only when it keeps anything.
   std::string name;
   // The dimensions in place up to kShortRank, else out of line; the dynamic flags (when the
   // shape keeps any) out of line.
@@ -33,7 +46,7 @@ struct IrZilTranslator::TensorStore {
   uint32_t shortDims[kShortRank] = {};
   std::unique_ptr<uint32_t[]> longDims;
   std::unique_ptr<uint8_t[]> dynamicFlags;
-  std::unique_ptr<QuantStorage> storage;
+  std::unique_ptr<Kept> rare;
 };
 
 struct IrZilTranslator::TranslatedTensor : TensorStore {
@@ -70,15 +83,45 @@ std::unique_ptr<Record[]> zeroFilledArray(std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+// Whether a record lent data (and size) of the constant still shows the constant's data: the
+// constant's data pointer and size are unchanged (IrStaticTensor::currentData). A record lent no
+// data always does.
+bool showsCurrentData(const IrStaticTensor& tensor, const void* data, uint32_t size) {
+  return data == nullptr || (data == tensor.currentData() && size == tensor.getDataSize());
+}
+
+// The same for a tensor record; only constants' records are lent data.
+bool showsCurrentData(const Zil_Tensor_t& record, const IrTensor& tensor) {
+  return record.clientBuf.data == nullptr ||
+         showsCurrentData(static_cast<const IrStaticTensor&>(tensor), record.clientBuf.data,
+                          record.clientBuf.dataSize);
+}
+
+}  // namespace
+
+// What the record of a tensor parameter points at (the record lives only in the op config's
+// params), and the record.
+struct IrZilTranslator::ParamTensor {
+  TensorStore store;
+  const Zil_Tensor_t* record = nullptr;
+};
+
 struct IrZilTranslator::TranslatedOp {
   // Identity of the translated op; empty for an op not owned by a shared pointer (never a hit).
   std::weak_ptr<ops::IrOp> op;
   std::string name;
-  // What the record was built from: the op's attribute map (its address and stamp) and the stamp
-  // of its tensor links. A cached record is reused only while all three are unchanged.
+  // What the record was built from: the op's attribute map (its address and stamp), the stamp
+  // of its tensor links and the data of its constants (inputs and tensor parameters). A cached
+  // record is reused only while all of them are unchanged.
   const IrAttributes* attrs = nullptr;
   uint64_t attrsStamp = 0;
   uint64_t linkStamp = 0;
+  // The translator's count of changes (changeCount) when the entry was built or last found
+  // current: while the count stays the same, no constant's data changed and no tensor was
+  // invalidated since, and a hit need not look at the constants.
+  mutable uint64_t verified = 0;
   Zil_OpConfig_t config;
   // Each array is exactly as long as its use (the counts of params, inputs and outputs are the
   // config's own).
@@ -93,12 +136,16 @@ struct IrZilTranslator::TranslatedOp {
   std::unique_ptr<std::string[]> texts;
   // The tensor entries whose records inputs and outputs copy or point at.
   std::unique_ptr<TensorEntryPtr[]> tensors;
-  // What the records of tensor parameters point at: those records live only in params.
-  std::unique_ptr<TensorStore[]> paramTensors;
+  std::unique_ptr<ParamTensor[]> paramTensors;
   uint32_t numTexts = 0;
   uint32_t textRoom = 0;
   uint32_t numTensors = 0;
   uint32_t tensorRoom = 0;
+  uint32_t numTensorParams = 0;
+  // The first kInputBits inputs that are constants lent their data: input i is bit i. Inputs
+  // from kInputBits on (rare) are looked at one by one.
+  static constexpr uint32_t kInputBits = 32;
+  uint32_t constantInputs = 0;
 
   TranslatedOp() { std::memset(&config, 0, sizeof config); }
   ~TranslatedOp() {
@@ -126,6 +173,31 @@ struct IrZilTranslator::TranslatedOp {
   void reserveTensors(std::size_t count) {
     tensors = count == 0 ? nullptr : std::make_unique<TensorEntryPtr[]>(count);
     tensorRoom = static_cast<uint32_t>(count);
+  }
+
+  // Notes that input index, a constant, lent its data to its tensor entry's record.
+  void noteConstantInput(std::size_t index, const TranslatedTensor& entry) {
+    if (index < kInputBits && entry.record.clientBuf.data != nullptr) {
+      constantInputs |= uint32_t{1} << index;
+    }
+  }
+
+  // Whether the records lent constants' data still show the constants' data. O(number of the
+  // op's constants) for ops of up to kInputBits inputs.
+  bool lentDataCurrent() const {
+    for (uint32_t i = 0; i < numTensorParams; ++i) {
+      const ParamTensor& param = paramTensors[i];
+      if (!showsCurrentData(*param.record, *param.store.tensor)) return false;
+    }
+    for (uint32_t bits = constantInputs; bits != 0; bits &= bits - 1) {
+      const TranslatedTensor& input = *tensors[std::countr_zero(bits)];
+      if (!showsCurrentData(input.record, *input.tensor)) return false;
+    }
+    const uint32_t numInputs = numTensors - config.numOutputs;
+    for (uint32_t i = kInputBits; i < numInputs; ++i) {
+      if (!showsCurrentData(tensors[i]->record, *tensors[i]->tensor)) return false;
+    }
+    return true;
   }
 
   void keepTensor(const TensorEntryPtr& entry) {
@@ -558,6 +630,12 @@ Zil_OpConfig_t* IrZilTranslator::getZilOp(ops::IrOp& op, bool skipStaticData,
   const std::string name = op.getName();
   if (const OpEntryPtr* found = cachedOp(op, name)) return &(*found)->config;
   OpEntryPtr entry = translateOp(op, skipStaticData, backend);
+  // An invalidated entry is dropped, as invalidateTensor drops the others; any other one is
+  // retired.
+  if (const OpEntryPtr* old = std::as_const(opCache).find(name);
+      old != nullptr && invalidated(**old)) {
+    opCache.erase(name);
+  }
   storeEntry(opCache, name, entry, retiredOps);
   for (uint32_t i = 0; i < entry->numTensors; ++i) entry->tensors[i]->addDependent(entry);
   return &entry->config;
@@ -585,9 +663,28 @@ const IrZilTranslator::OpEntryPtr* IrZilTranslator::cachedOp(ops::IrOp& op,
   const TranslatedOp& cached = **found;
   const auto cachedOp = cached.op.lock();
   const IrAttributes& attrs = op.getAttrsOrEmpty();
-  const bool hit = cachedOp && cachedOp.get() == &op && cached.attrs == &attrs &&
-                   cached.attrsStamp == attrs.getStamp() && cached.linkStamp == op.getLinkStamp();
-  return hit ? found : nullptr;
+  if (!cachedOp || cachedOp.get() != &op || cached.attrs != &attrs ||
+      cached.attrsStamp != attrs.getStamp() || cached.linkStamp != op.getLinkStamp()) {
+    return nullptr;
+  }
+  if (const uint64_t changes = changeCount(); cached.verified != changes) {
+    if (!cached.lentDataCurrent() || invalidated(cached)) return nullptr;
+    cached.verified = changes;
+  }
+  return found;
+}
+
+uint64_t IrZilTranslator::changeCount() const {
+  return IrStaticTensor::dataChangeCount() + invalidations;
+}
+
+bool IrZilTranslator::invalidated(const TranslatedOp& entry) const {
+  if (invalidatedNames.empty()) return false;
+  for (uint32_t i = 0; i < entry.numTensorParams; ++i) {
+    const auto found = invalidatedNames.find(entry.paramTensors[i].store.name);
+    if (found != invalidatedNames.end() && found->second > entry.verified) return true;
+  }
+  return false;
 }
 
 IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool skipStaticData,
@@ -599,6 +696,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   entry->attrs = &opAttrs;
   entry->attrsStamp = opAttrs.getStamp();
   entry->linkStamp = op.getLinkStamp();
+  entry->verified = changeCount();
   // Types whose translation rewrites attributes get the record's own copy of the map (tensor
   // attributes share their tensors); the others read the op's map.
   std::optional<IrAttributes> rewritten;
@@ -631,7 +729,8 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     }
   }
   entry->reserveTexts(numStrings);
-  if (numTensorParams != 0) entry->paramTensors = std::make_unique<TensorStore[]>(numTensorParams);
+  if (numTensorParams != 0) entry->paramTensors = std::make_unique<ParamTensor[]>(numTensorParams);
+  entry->numTensorParams = count32(numTensorParams);
   config.packageName = sharedText(packageName);
   if (opType) config.opType = sharedText(*opType);
 
@@ -653,10 +752,12 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
             "getZilOp", "IrZilTranslator::getZilOp Tensor attribute holds no tensor: ", name);
       }
       param.paramType = ZIL_PARAMTYPE_TENSOR;
-      // The record lives only in the param: no tensor entry is cached for it.
-      fillTensorRecord(tensor, true, entry->paramTensors[tensorIndex++], param.tensorParam);
-      param.tensorParam.clientBuf.data = const_cast<uint8_t*>(tensor->ensureData());
-      param.tensorParam.clientBuf.dataSize = tensor->getDataSize();
+      // The record lives only in the param: no tensor entry is cached for it. It always gets the
+      // data.
+      ParamTensor& stored = entry->paramTensors[tensorIndex++];
+      stored.record = &param.tensorParam;
+      fillTensorRecord(tensor, true, stored.store, param.tensorParam);
+      lendData(*tensor, stored.store, param.tensorParam);
     } else if (attribute.getAttrType() == ZIL_PARAMTYPE_SCALAR) {
       writeScalar(name, attribute, param, *entry);
     } else {
@@ -674,6 +775,7 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
     const auto constant = input->isStatic() ? std::dynamic_pointer_cast<IrStaticTensor>(input)
                                             : std::shared_ptr<IrStaticTensor>();
     linked.push_back(constant ? staticTensorEntry(constant, skipStaticData) : tensorEntry(input));
+    if (constant) entry->noteConstantInput(linked.size() - 1, *linked.back());
   }
   config.numInputs = count32(linked.size());
   config.inputs = entry->tensorArray(linked, entry->inputs);
@@ -717,7 +819,8 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::tensorEntry(
     const std::shared_ptr<IrTensor>& tensor) {
   if (!tensor) throwError("getZilTensor", "Invalid tensor");
   if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
-      found != nullptr && (*found)->tensor == tensor) {
+      found != nullptr && (*found)->tensor == tensor &&
+      showsCurrentData((*found)->record, *tensor)) {
     return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, false);
@@ -729,13 +832,16 @@ IrZilTranslator::TensorEntryPtr IrZilTranslator::staticTensorEntry(
     const std::shared_ptr<IrStaticTensor>& tensor, bool skipStaticData) {
   if (!tensor) throwError("getZilStaticTensor", "Invalid tensor");
   if (const TensorEntryPtr* found = std::as_const(tensorCache).find(tensor->name());
-      found != nullptr && (*found)->tensor == tensor) {
+      found != nullptr && (*found)->tensor == tensor &&
+      showsCurrentData((*found)->record, *tensor)) {
     return *found;
   }
   TensorEntryPtr entry = buildTensorEntry(tensor, true);
-  Zil_ClientBuffer_t& buffer = entry->record.clientBuf;
-  buffer.data = skipStaticData ? nullptr : const_cast<uint8_t*>(tensor->ensureData());
-  buffer.dataSize = tensor->getDataSize();
+  if (skipStaticData) {
+    entry->record.clientBuf.dataSize = tensor->getDataSize();
+  } else {
+    lendData(*tensor, *entry, entry->record);
+  }
   if (keepTensorEntries) storeEntry(tensorCache, entry->name, entry, retiredTensors);
   return entry;
 }
@@ -802,7 +908,7 @@ void IrZilTranslator::fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, 
   QuantStorage storage;
   translateQuantEncoding(tensor, params, storage);
   if (!storage.scaleOffsets.empty() || !storage.blockScales.empty() || !storage.tensors.empty()) {
-    store.storage = std::make_unique<QuantStorage>(std::move(storage));
+    store.kept().quant = std::move(storage);
   }
 
   const IrSparseParamsInfo& sparse = tensor->getSparseParams();
@@ -817,6 +923,19 @@ void IrZilTranslator::fillTensorRecord(const std::shared_ptr<IrTensor>& tensor, 
   record.dimensions = dims.empty() ? nullptr : kept;
   record.memType = ZIL_TENSORMEMTYPE_RAW;
   record.isDynamicDimensions = store.dynamicFlags.get();
+}
+
+void IrZilTranslator::lendData(IrStaticTensor& tensor, TensorStore& store, Zil_Tensor_t& record) {
+  Zil_ClientBuffer_t& buffer = record.clientBuf;
+  if (keepTensorEntries) {
+    IrStaticTensor::Loan loan = tensor.lendData();
+    buffer.data = const_cast<uint8_t*>(loan.data);
+    if (loan.owner) store.kept().dataOwner = std::move(loan.owner);
+  } else {
+    // A record for one use is dropped before anything can replace the data.
+    buffer.data = const_cast<uint8_t*>(tensor.ensureData());
+  }
+  buffer.dataSize = tensor.getDataSize();
 }
 
 Zil_Tensor_t* IrZilTranslator::indexTensorRecord(const std::shared_ptr<IrTensor>& tensor,
@@ -841,6 +960,7 @@ const char* IrZilTranslator::sharedText(const std::string& text) {
 void IrZilTranslator::clearOpCache() {
   opCache.clear();
   retiredOps.clear();
+  invalidatedNames.clear();
 }
 
 void IrZilTranslator::clearTensorCache() {
@@ -851,6 +971,10 @@ void IrZilTranslator::clearTensorCache() {
 void IrZilTranslator::invalidateOp(const std::string& opName) { opCache.erase(opName); }
 
 void IrZilTranslator::invalidateTensor(const std::string& tensorName) {
+  // Op entries that hold the tensor's record as a parameter find the name here at their next
+  // lookup.
+  ++invalidations;
+  if (opCache.size() != 0) invalidatedNames[tensorName] = changeCount();
   const TensorEntryPtr* found = std::as_const(tensorCache).find(tensorName);
   if (found == nullptr) return;
   const TensorEntryPtr entry = *found;

@@ -4,22 +4,27 @@
 // Ownership. Every record and every string or array a record points at is owned by this
 // translator: an entry keeps its own copy of the name, of string values, of the tensor's
 // dimensions and dynamic flags and of the block scales; package names, op types and parameter
-// names point at texts the translator keeps once for all its entries, for as long as it lives;
-// constant data is lent from the IR tensor, which the tensor entry keeps alive. An op config of
-// an op with one input (or one output) points at that tensor entry's own record rather than at
-// a copy. An op entry holds the
-// tensor entries whose records it copied (inputs, outputs), so a tensor record stays valid for as
-// long as any op config that copies it, whatever is cleared or invalidated first. The record of a
-// tensor parameter lives only in its op config, which keeps its name, dimensions and
-// quantization itself (no tensor entry is cached for it). Lent constant data stays valid until the
-// constant tensor's data are replaced; whoever replaces them invalidates the tensor.
+// names point at texts the translator keeps once for all its entries, for as long as it lives.
+// An op config of an op with one input (or one output) points at that tensor entry's own record
+// rather than at a copy. An op entry holds the tensor entries whose records it copied (inputs,
+// outputs), so a tensor record stays valid for as long as any op config that copies it, whatever
+// is cleared or invalidated first. The record of a tensor parameter lives only in its op config,
+// which keeps its name, dimensions and quantization itself (no tensor entry is cached for it).
+// Constant data are lent, not copied: an entry keeps the IR tensor alive, and a cached record
+// shares the owner of the data it was lent (IrStaticTensor::lendData), so that it stays readable
+// after the constant's data are replaced, by whatever path (data rewritten in the same buffer
+// are seen by the record). Memory a C++ caller lent a constant without an owner must outlive
+// the records lent it.
 //
 // Cache hits. An entry remembers the object it translated (a weak reference to the op; the tensor
-// itself) and is a hit only for that same living object under that same name. A lookup that finds
-// an entry of another or a dead object translates afresh; the old entry is kept until its cache
-// is cleared, so records returned earlier stay valid as long as before. Entries are never
-// updated: after an object changes (shape, links, attributes, data), invalidateOp /
-// invalidateTensor make the next lookup translate it afresh.
+// itself) and is a hit only for that same living object under that same name, and only while the
+// data of the constants it was lent (an op's constant inputs and tensor parameters) are still the
+// constants' own (their data pointer and size unchanged): replacing a constant's data needs no
+// invalidation. A lookup that finds an entry of another or a dead object, or of replaced data,
+// translates afresh; the old entry is kept until its cache is cleared, so records returned
+// earlier stay valid as long as before (and with them the replaced data they point at). Entries
+// are never updated: after an object changes otherwise (shape, type, quantization, links,
+// attributes), invalidateOp / invalidateTensor make the next lookup translate it afresh.
 //
 // One use. getZilOpOnce translates an op for a single check without caching anything, so that
 // validating a whole graph costs no memory per op.
@@ -30,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,6 +57,7 @@ class IrZilTranslator {
   struct TensorStore;
   struct TranslatedTensor;
   struct TranslatedOp;
+  struct ParamTensor;
 
   // What the quantization translation keeps for one tensor record besides its malloc'ed arrays
   // and records: the scale/offset arrays (AXIS_SCALE_OFFSET, BLOCK, BLOCKWISE_EXPANSION), copies
@@ -137,9 +144,11 @@ class IrZilTranslator {
   // Drops the op's entry: the next lookup of the op translates it afresh. Records returned for
   // that entry become invalid. Nothing happens when no entry has the name.
   void invalidateOp(const std::string& opName);
-  // Drops the tensor's entry and the entries of the cached ops that copied its record, so that
-  // the next lookups translate them afresh. Records returned for those entries become invalid;
-  // a tensor record still copied elsewhere lives on with that copy.
+  // Drops the tensor's entry and the entries of the cached ops that copied its record (as an
+  // input or output now, as a tensor parameter at their next lookup), so that the next lookups
+  // translate them afresh. Records returned for those entries become invalid; a tensor record
+  // still copied elsewhere lives on with that copy. The name is kept until the op cache is
+  // cleared; while any is kept, a hit costs one lookup per tensor parameter of the op.
   void invalidateTensor(const std::string& tensorName);
 
   // Number of names in each cache.
@@ -161,9 +170,18 @@ class IrZilTranslator {
   // The cached record of an array-of index tensor; the entry joins storage.
   Zil_Tensor_t* indexTensorRecord(const std::shared_ptr<IrTensor>& tensor, QuantStorage& storage);
   OpEntryPtr translateOp(ops::IrOp& op, bool skipStaticData, const std::string& backend);
-  // The cached entry of this op object under its name while its attributes and links are
-  // unchanged, else null.
+  // The cached entry of this op object under its name while its attributes, links and
+  // constants' data are unchanged and no tensor parameter of it was invalidated, else null.
   const OpEntryPtr* cachedOp(ops::IrOp& op, const std::string& name) const;
+  // Whether a tensor parameter of the entry was invalidated after the entry was built (or last
+  // found current).
+  bool invalidated(const TranslatedOp& entry) const;
+  // Changes of constants' data anywhere plus tensors invalidated here: a count that grows with
+  // every change a cached op entry must look at.
+  uint64_t changeCount() const;
+  // Lends the constant's data to the record: a record kept in the caches shares the data's owner
+  // (store keeps it), a record for one use points at them.
+  void lendData(IrStaticTensor& tensor, TensorStore& store, Zil_Tensor_t& record);
   // The translator's own copy of text, made on first use; it never moves or changes.
   const char* sharedText(const std::string& text);
 
@@ -179,6 +197,12 @@ class IrZilTranslator {
   // False while a translation for one use runs: the tensor entries it builds stay out of the
   // cache.
   bool keepTensorEntries = true;
+  // Tensor names given to invalidateTensor while ops were cached, with the change count
+  // (changeCount) just after: an op entry found current before holds a stale record of that
+  // tensor when the tensor is one of its parameters (whose records have no tensor entry to drop).
+  // Emptied with the op cache.
+  std::unordered_map<std::string, uint64_t> invalidatedNames;
+  uint64_t invalidations = 0;
   // Package names, op types and parameter names of the op configs (a node set: its texts never
   // move). Kept when the caches are cleared: there are few of them.
   std::unordered_set<std::string> sharedTexts;

@@ -34,6 +34,7 @@ class PyIrStaticTensor {
   // The tensor's own record, not a copy.
   IrQuantizationInfo& getQInfo();
   bool isStatic() { return true; }
+  const std::shared_ptr<IrStaticTensor>& tensor() const { return tensor_; }
 
  private:
   std::shared_ptr<IrStaticTensor> tensor_;

@@ -10,6 +10,7 @@
 #include "ir/IrStaticTensor.hpp"
 #include "python/converter/PyIrConstantTensor.hpp"
 #include "python/converter/PyIrStaticTensor.hpp"
+#include "python/ir/PyTensorFunctions.hpp"
 #include "python/ir/PyTensors.hpp"
 #include "python/shared/SelfProperty.hpp"
 
@@ -31,8 +32,9 @@ void defineStaticTensorWrapper(py::module_& module) {
       .def("name", &PyIrStaticTensor::name)
       .def("data_type", &PyIrStaticTensor::dataType)
       .def("is_quantized", &PyIrStaticTensor::isQuantized)
-      // A view of the wrapped tensor's own record; it keeps the wrapper (and so the tensor) alive.
-      .def("get_encoding", &PyIrStaticTensor::getQInfo, py::return_value_policy::reference_internal)
+      // A view of the wrapped tensor's own record; it keeps the tensor alive.
+      .def("get_encoding",
+           [](const PyIrStaticTensor& wrapper) { return encodingView(wrapper.tensor()); })
       .def("is_static", &PyIrStaticTensor::isStatic);
 }
 

@@ -1,6 +1,8 @@
 #include "python/ir/PyTensorFunctions.hpp"
 
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "python/shared/ArrayIntake.hpp"
 #include "python/shared/BindingConversions.hpp"
@@ -10,6 +12,42 @@
 namespace py = pybind11;
 
 namespace modeltools::irgraph_wrapper_api {
+
+namespace {
+
+// Held by a view: keeps the tensor alive, and gives a lent record back to it when the last view
+// of the record is gone (record null: nothing to give back).
+py::capsule viewLease(const std::shared_ptr<IrTensor>& tensor, const IrQuantizationInfo* lent) {
+  struct Lease {
+    std::shared_ptr<IrTensor> tensor;
+    const IrQuantizationInfo* lent;
+  };
+  auto lease = std::make_unique<Lease>(Lease{tensor, lent});
+  py::capsule held(lease.get(), [](void* leased) {
+    const std::unique_ptr<Lease> ended(static_cast<Lease*>(leased));
+    if (ended->lent != nullptr) ended->tensor->giveBackEncoding(*ended->lent);
+  });
+  (void)lease.release();
+  return held;
+}
+
+}  // namespace
+
+EncodingView encodingView(const std::shared_ptr<IrTensor>& tensor) {
+  bool made = false;
+  IrQuantizationInfo& record = tensor->lendEncoding(made);
+  try {
+    // The binding layer hands out the view that is alive already, if any.
+    py::object view = py::cast(&record, py::return_value_policy::reference);
+    if (view.ref_count() == 1) {
+      py::detail::keep_alive_impl(view, viewLease(tensor, made ? &record : nullptr));
+    }
+    return {std::move(view)};
+  } catch (...) {
+    if (made) tensor->giveBackEncoding(record);
+    throw;
+  }
+}
 
 std::string shapeText(const IrTensorShape& shape) {
   std::ostringstream text;

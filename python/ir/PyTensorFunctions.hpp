@@ -1,7 +1,8 @@
 // The functions behind the Python members of IrTensorShape, IrTensor, IrStaticTensor and
 // ExternalDataInfo that are more than one call into the tensor classes: texts, constant tensors
-// from arrays, data replacement, external-data records from NumPy dtypes, and the keep-alive
-// handle that lets a tensor borrow a Python object's memory.
+// from arrays, data replacement, external-data records from NumPy dtypes, the keep-alive handle
+// that lets a tensor borrow a Python object's memory, and the views of tensors' quantization
+// records.
 #pragma once
 
 #include <pybind11/numpy.h>
@@ -18,6 +19,20 @@
 #include "zil/ZilTypes.hpp"
 
 namespace modeltools::irgraph_wrapper_api {
+
+// A Python view of a tensor's quantization record; the binding layer names its type
+// IrQuantizationInfo.
+struct EncodingView {
+  pybind11::object view;
+};
+
+// The view of the tensor's own quantization record (an IrQuantizationInfo object referring to
+// the record, not a copy): writes through it, and through the views of its nested records, change
+// the tensor. Every view of one record is the same Python object, which keeps the tensor alive. A
+// tensor without a record of its own lends it one for as long as the view lives
+// (IrTensor::lendEncoding); when the view goes, the record goes back unless something was written
+// to it, so reading costs no memory once the views are gone.
+EncodingView encodingView(const std::shared_ptr<IrTensor>& tensor);
 
 // "IrTensorShape(dims = [1,3] , dy_axes=[0])".
 std::string shapeText(const IrTensorShape& shape);
@@ -56,3 +71,18 @@ std::shared_ptr<ExternalDataInfo> externalDataInfo(const std::string& path, uint
                                                    const pybind11::dtype& dtype);
 
 }  // namespace modeltools::irgraph_wrapper_api
+
+namespace pybind11::detail {
+
+template <>
+struct type_caster<modeltools::irgraph_wrapper_api::EncodingView> {
+  PYBIND11_TYPE_CASTER(modeltools::irgraph_wrapper_api::EncodingView,
+                       make_caster<modeltools::IrQuantizationInfo>::name);
+  bool load(handle, bool) { return false; }  // a result only
+  static handle cast(modeltools::irgraph_wrapper_api::EncodingView src, return_value_policy,
+                     handle) {
+    return src.view.release();
+  }
+};
+
+}  // namespace pybind11::detail

@@ -102,8 +102,8 @@ void defineTensor(py::module_& module) {
            [](const IrTensor& tensor) { return getNumpyType(tensor.dataType()); })
       .def("size", &IrTensor::size)
       // A view of the tensor's own record; it keeps the tensor alive while it is used.
-      .def("get_encoding", py::overload_cast<>(&IrTensor::getEncoding),
-           py::return_value_policy::reference_internal)
+      .def("get_encoding",
+           [](const std::shared_ptr<IrTensor>& tensor) { return encodingView(tensor); })
       .def("set_encoding", &IrTensor::setQInfo, py::arg("d_type"), py::arg("quantinfo"))
       .def("reset_encoding", &IrTensor::resetEncoding)
       .def("set_quantizable", &IrTensor::setQuantizable, py::arg("q"))

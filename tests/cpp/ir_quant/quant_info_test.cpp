@@ -50,36 +50,20 @@ TEST(QuantKind, RecordConstructorsChooseTheKind) {
       {"scalar bw 0", [] { return IrQuantizationInfo(enc(0)); },
        ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET},
       {"axis empty", [] { return axisOf({}); }, ZIL_QUANTIZATION_ENCODING_AXIS_SCALE_OFFSET},
-      {"axis bw 8",
-       [] {
-         return axisOf({enc(8), enc(4, 0, kAsymPlusOne)});
-       },
+      {"axis bw 8", [] { return axisOf({enc(8), enc(4, 0, kAsymPlusOne)}); },
        ZIL_QUANTIZATION_ENCODING_AXIS_SCALE_OFFSET},
-      {"axis bw 4 standard",
-       [] {
-         return axisOf({enc(4), enc(4, 0, kAsymPlusOne)});
-       },
+      {"axis bw 4 standard", [] { return axisOf({enc(4), enc(4, 0, kAsymPlusOne)}); },
        ZIL_QUANTIZATION_ENCODING_BW_AXIS_SCALE_OFFSET},
-      {"axis bw 4 mapped",
-       [] {
-         return axisOf({enc(4, 0, kAsymPlusOne), enc(8)});
-       },
+      {"axis bw 4 mapped", [] { return axisOf({enc(4, 0, kAsymPlusOne), enc(8)}); },
        ZIL_QUANTIZATION_ENCODING_BW_AXIS_SCALE_OFFSET_MAPPED},
       {"axis bw 4 undefined mapping",
        [] { return axisOf({enc(4, 0, ZIL_QUANTIZATION_ENCODING_MAPPING_UNDEFINED)}); },
        ZIL_QUANTIZATION_ENCODING_BW_AXIS_SCALE_OFFSET_MAPPED},
       {"block empty", [] { return blockOf({}); }, ZIL_QUANTIZATION_ENCODING_BLOCK},
-      {"block 0 and 128",
-       [] {
-         return blockOf({0, 128});
-       },
-       ZIL_QUANTIZATION_ENCODING_BLOCK},
+      {"block 0 and 128", [] { return blockOf({0, 128}); }, ZIL_QUANTIZATION_ENCODING_BLOCK},
       {"block int32 minimum", [] { return blockOf({-2147483648.0}); },
        ZIL_QUANTIZATION_ENCODING_BLOCK},
-      {"block 0 and 0.5",
-       [] {
-         return blockOf({0, 0.5});
-       },
+      {"block 0 and 0.5", [] { return blockOf({0, 0.5}); },
        ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
       {"block 2^31", [] { return blockOf({2147483648.0}); },
        ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
@@ -87,11 +71,7 @@ TEST(QuantKind, RecordConstructorsChooseTheKind) {
        ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
       {"block -2^31 - 0.5", [] { return blockOf({-2147483648.5}); },
        ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
-      {"block NaN",
-       [nan] {
-         return blockOf({0, nan});
-       },
-       ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
+      {"block NaN", [nan] { return blockOf({0, nan}); }, ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
       {"block infinity", [] { return blockOf({std::numeric_limits<double>::infinity()}); },
        ZIL_QUANTIZATION_ENCODING_BW_FLOAT_BLOCK},
       {"lpbq", [] { return IrQuantizationInfo(IrLPBQEncodingInfo{}); },
@@ -153,6 +133,56 @@ TEST(QuantRecords, Defaults) {
   EXPECT_EQ(coo.layout, ZIL_SPARSE_LAYOUT_HYBRID_COO);
   EXPECT_EQ(coo.cooInfo.numSpecifiedElements, 4u);
   EXPECT_EQ(coo.cooInfo.numSparseDimensions, 2u);
+}
+
+// Untouched: every field of every record at its default, floats bit for bit. One write to any
+// field of any record, active or not, counts.
+TEST(QuantRecords, IsDefaultSeesEveryField) {
+  EXPECT_TRUE(IrQuantizationInfo().isDefault());
+  using Write = std::function<void(IrQuantizationInfo&)>;
+  const std::vector<std::pair<const char*, Write>> writes = {
+      {"type", [](IrQuantizationInfo& q) { q.type = ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET; }},
+      {"overridden", [](IrQuantizationInfo& q) { q.overridden = true; }},
+      {"zilDefinition", [](IrQuantizationInfo& q) { q.zilDefinition = ZIL_DEFINITION_DEFINED; }},
+      {"dataType", [](IrQuantizationInfo& q) { q.dataType = ZIL_DATATYPE_UINT_8; }},
+      {"encInfo.bw", [](IrQuantizationInfo& q) { q.encInfo.bw = 1; }},
+      {"encInfo.min -0", [](IrQuantizationInfo& q) { q.encInfo.min = -0.0f; }},
+      {"encInfo.max NaN",
+       [](IrQuantizationInfo& q) { q.encInfo.max = std::numeric_limits<float>::quiet_NaN(); }},
+      {"encInfo.scale", [](IrQuantizationInfo& q) { q.encInfo.scale = 1.0f; }},
+      {"encInfo.offset -0", [](IrQuantizationInfo& q) { q.encInfo.offset = -0.0; }},
+      {"encInfo.is_symmetric", [](IrQuantizationInfo& q) { q.encInfo.is_symmetric = true; }},
+      {"encInfo.is_fixed_point", [](IrQuantizationInfo& q) { q.encInfo.is_fixed_point = false; }},
+      {"encInfo.mapping", [](IrQuantizationInfo& q) { q.encInfo.mapping = kAsymPlusOne; }},
+      {"axisEncInfo.axis", [](IrQuantizationInfo& q) { q.axisEncInfo.axis = 1; }},
+      {"axisEncInfo.encInfos", [](IrQuantizationInfo& q) { q.axisEncInfo.encInfos.resize(1); }},
+      {"bqEncInfo.blockSize", [](IrQuantizationInfo& q) { q.bqEncInfo.blockSize = 1; }},
+      {"lpbqEncInfo.blocksScale16",
+       [](IrQuantizationInfo& q) { q.lpbqEncInfo.blocksScale16 = {1}; }},
+      {"vectorEncInfo.indexBitwidth",
+       [](IrQuantizationInfo& q) { q.vectorEncInfo.indexBitwidth = 1; }},
+      {"arrayOfEncInfo.quantizationEncoding",
+       [](IrQuantizationInfo& q) {
+         q.arrayOfEncInfo.quantizationEncoding = ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET;
+       }},
+      {"arrayOfEncInfo.vectorElements",
+       [](IrQuantizationInfo& q) { q.arrayOfEncInfo.vectorElements.resize(1); }},
+      {"arrayOfEncInfo.indexTensor",
+       [](IrQuantizationInfo& q) {
+         q.arrayOfEncInfo.indexTensor = tensorHandle(std::make_shared<int>(0));
+       }},
+      {"microScalingEncInfo.blockScalesFloat",
+       [](IrQuantizationInfo& q) { q.microScalingEncInfo.blockScalesFloat = {0.0f}; }},
+  };
+  for (const auto& [what, write] : writes) {
+    IrQuantizationInfo q;
+    write(q);
+    EXPECT_FALSE(q.isDefault()) << what;
+  }
+  IrQuantizationInfo restored;
+  fillAll(restored, ZIL_QUANTIZATION_ENCODING_ARRAY_OF);
+  restored = IrQuantizationInfo();
+  EXPECT_TRUE(restored.isDefault());
 }
 
 // ---- Assignment ----

@@ -105,13 +105,17 @@ TEST_F(ExternalDataTest, NothingIsReadBeforeFirstUseAndOnlyOnce) {
   const uint32_t values[] = {11, 22};
   auto t = externalTensor("w", {path, 0, 8, {2}, ZIL_DATATYPE_UINT_32}, ZIL_DATATYPE_UINT_32, 8);
   EXPECT_FALSE(t->isDataLoaded());  // the file does not even exist yet
+  EXPECT_EQ(t->currentData(), nullptr);
 
   expectThrowText<std::runtime_error>([&] { t->ensureData(); }, "Failed to open the file: " + path);
   EXPECT_FALSE(t->isDataLoaded());  // a failed read leaves the tensor unloaded; retry works
 
   writeFile("late.bin", bytesOf(std::vector<uint32_t>(std::begin(values), std::end(values))));
+  const IrStaticTensor::Loan loan = t->lendData();  // loads, then shares the loaded buffer
   const uint8_t* first = t->ensureData();
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(loan.data, first);
+  EXPECT_NE(loan.owner, nullptr);
   EXPECT_TRUE(t->isDataLoaded());
   std::filesystem::remove(path);  // a second read would now fail
   EXPECT_EQ(t->ensureData(), first);
@@ -233,13 +237,8 @@ TEST_F(ExternalDataTest, DataSuppliedBeforeLoadingIsKept) {
   const std::pair<const char*, Supply> supplies[] = {
       {"updateData copy", [&](IrStaticTensor& t) { t.updateData(values.data(), 8, false); }},
       {"updateData take",
-       [&](IrStaticTensor& t) {
-         t.updateData(new uint8_t[8]{3, 0, 0, 0, 4, 0, 0, 0}, 8, true);
-       }},
-      {"setData",
-       [&](IrStaticTensor& t) {
-         t.setData(new uint8_t[8]{3, 0, 0, 0, 4, 0, 0, 0});
-       }},
+       [&](IrStaticTensor& t) { t.updateData(new uint8_t[8]{3, 0, 0, 0, 4, 0, 0, 0}, 8, true); }},
+      {"setData", [&](IrStaticTensor& t) { t.setData(new uint8_t[8]{3, 0, 0, 0, 4, 0, 0, 0}); }},
       {"copyData", [&](IrStaticTensor& t) { t.copyData(values.data(), 8); }},
   };
   for (const auto& [what, supply] : supplies) {

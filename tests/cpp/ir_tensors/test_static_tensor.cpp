@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "DataReplacements.hpp"
 #include "TensorTestUtil.hpp"
 #include "ir/TransformManager.hpp"
 
@@ -290,6 +291,66 @@ TEST(StaticReplace, SmallDataInPlaceAndLargeOnTheHeap) {
   EXPECT_TRUE(inside(*borrowed));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(bytesOf(borrowed->dataView()), (std::vector<uint8_t>{1, 0, 0}));
+}
+
+// ---- lending the data ----
+
+// A borrower of the tensor's own buffer keeps reading the bytes it was lent, whatever replaces
+// them and also once the tensor is gone; a write into the same buffer is seen through the loan.
+// Run under the sanitizer build, a freed buffer would show.
+TEST(StaticLend, LoanOutlivesEveryReplacementOfAHeapBuffer) {
+  const std::vector<uint32_t> original = {1, 2, 3, 4, 5, 6, 7, 8};  // 32 bytes: on the heap
+  const std::vector<uint32_t> other = {9, 9, 9, 9, 9, 9, 9, 9};
+  for (const DataReplacement& replacement : dataReplacements()) {
+    auto t = ownedU32("w", {8}, original);
+    const IrStaticTensor::Loan loan = t->lendData();
+    ASSERT_NE(loan.owner, nullptr) << replacement.what;
+    EXPECT_EQ(loan.data, t->currentData());
+    EXPECT_EQ(t->lendData().owner, loan.owner);  // one buffer, one owner
+    replacement.apply(*t, other);
+    const std::vector<uint8_t> lent(loan.data, loan.data + 32);
+    if (replacement.inSameBuffer) {
+      EXPECT_EQ(t->currentData(), loan.data) << replacement.what;
+      EXPECT_EQ(lent, bytesOf(other)) << replacement.what;
+    } else {
+      EXPECT_NE(t->currentData(), loan.data) << replacement.what;
+      EXPECT_EQ(lent, bytesOf(original)) << replacement.what;
+    }
+    t.reset();
+    EXPECT_EQ(std::vector<uint8_t>(loan.data, loan.data + 32), lent) << replacement.what;
+  }
+}
+
+TEST(StaticLend, InPlaceBorrowedAndExternalData) {
+  // Data kept in place live with the tensor: no owner, and rewriting them keeps the pointer.
+  auto small = ownedU32("s", {2}, {1, 2});
+  const IrStaticTensor::Loan inPlace = small->lendData();
+  EXPECT_EQ(inPlace.owner, nullptr);
+  EXPECT_EQ(small->getKeepAlive(), nullptr);
+  const uint32_t next[] = {3, 4};
+  small->copyData(next, 8);
+  EXPECT_EQ(small->currentData(), inPlace.data);
+  EXPECT_EQ(bytesOf(small->dataView()), bytesOf(std::vector<uint32_t>{3, 4}));
+
+  // Borrowed data: the loan shares the owner the tensor keeps, which outlives the tensor's share.
+  auto owner = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>(24, 7));
+  std::weak_ptr<std::vector<uint8_t>> watch = owner;
+  auto borrowed = borrowedBytes("b", *owner, owner);
+  owner.reset();
+  IrStaticTensor::Loan loan = borrowed->lendData();
+  EXPECT_EQ(loan.owner, borrowed->getKeepAlive());
+  borrowed->copyData(nullptr, 24);
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(loan.data[23], 7);
+  loan = {};
+  EXPECT_TRUE(watch.expired());
+  // Memory a C++ caller vouches for has no owner.
+  std::vector<uint8_t> caller(24, 1);
+  EXPECT_EQ(borrowedBytes("c", caller)->lendData().owner, nullptr);
+
+  // No data: nothing to lend.
+  IrStaticTensor none("n", Dims{0}, 0, nullptr, ZIL_DATATYPE_UINT_8);
+  EXPECT_EQ(none.lendData().data, nullptr);
 }
 
 // ---- hashing ----

@@ -410,6 +410,68 @@ TEST(TensorQuant, WritableEncodingStaysValidAndCopiesAreIndependent) {
   EXPECT_FALSE(fresh.isQuantized());
 }
 
+// A record lent to a view goes back while it is untouched; any write, to any field of any
+// record, or a reference handed out meanwhile keeps it.
+TEST(TensorQuant, LentEncodingGoesBackOnlyUntouched) {
+  const IrTensor reference = plain("r", {1}, ZIL_DATATYPE_FLOAT_32);
+  const IrQuantizationInfo* shared = &reference.getEncoding();  // the shared default
+  const auto holdsOwn = [shared](const IrTensor& t) { return &t.getEncoding() != shared; };
+
+  IrTensor t = plain("t", {1}, ZIL_DATATYPE_FLOAT_32);
+  bool made = false;
+  IrQuantizationInfo& lent = t.lendEncoding(made);
+  EXPECT_TRUE(made);
+  EXPECT_FALSE(holdsOwn(t));  // read-only readers see the shared default while it is untouched
+  bool again = true;
+  EXPECT_EQ(&t.lendEncoding(again), &lent);
+  EXPECT_FALSE(again);
+  IrTensor copy(t);  // the copy makes no record of its own for an untouched one
+  EXPECT_FALSE(holdsOwn(copy));
+  t.giveBackEncoding(lent);
+  t.lendEncoding(made);
+  EXPECT_TRUE(made);  // the record given back went
+
+  using Write = std::function<void(IrQuantizationInfo&)>;
+  const std::pair<const char*, Write> writes[] = {
+      {"kind", [](IrQuantizationInfo& q) { q.type = ZIL_QUANTIZATION_ENCODING_SCALE_OFFSET; }},
+      {"flag", [](IrQuantizationInfo& q) { q.overridden = true; }},
+      {"nested", [](IrQuantizationInfo& q) { q.encInfo.bw = 8; }},
+      {"negative zero", [](IrQuantizationInfo& q) { q.encInfo.scale = -0.0f; }},
+      {"inactive record", [](IrQuantizationInfo& q) { q.axisEncInfo.axis = 3; }},
+      {"array-of index", [](IrQuantizationInfo& q) {
+         q.arrayOfEncInfo.indexTensor = std::make_shared<IrTensor>(
+             "i", Dims{1}, ZIL_DATATYPE_UINT_8, kNyd, kNyd, IR_TENSOR_TYPE_NATIVE, Dims{});
+       }}};
+  for (const auto& [what, write] : writes) {
+    IrTensor w = plain("w", {1}, ZIL_DATATYPE_FLOAT_32);
+    IrQuantizationInfo& record = w.lendEncoding(made);
+    write(record);
+    w.giveBackEncoding(record);
+    EXPECT_EQ(&w.getEncoding(), &record) << what;  // kept, with what was written
+  }
+
+  // Written back to the default values, it goes; handed out meanwhile, it stays.
+  IrTensor restored = plain("s", {1}, ZIL_DATATYPE_FLOAT_32);
+  IrQuantizationInfo& record = restored.lendEncoding(made);
+  restored.setQInfo(ZIL_DATATYPE_FLOAT_32, scaleOffset8());
+  EXPECT_TRUE(holdsOwn(restored));
+  restored.resetEncoding();
+  restored.giveBackEncoding(record);
+  EXPECT_FALSE(holdsOwn(restored));
+  IrTensor pinned = plain("p", {1}, ZIL_DATATYPE_FLOAT_32);
+  IrQuantizationInfo& lentOut = pinned.lendEncoding(made);
+  IrQuantizationInfo& kept = pinned.getEncoding();
+  pinned.giveBackEncoding(lentOut);
+  EXPECT_EQ(&std::as_const(pinned).getEncoding(), &kept);
+  // A record the tensor already had is not lent: giving it back changes nothing.
+  IrTensor owned = plain("o", {1}, ZIL_DATATYPE_FLOAT_32);
+  IrQuantizationInfo& own = owned.getEncoding();
+  EXPECT_EQ(&owned.lendEncoding(made), &own);
+  EXPECT_FALSE(made);
+  owned.giveBackEncoding(own);
+  EXPECT_EQ(&std::as_const(owned).getEncoding(), &own);
+}
+
 // ---- runtime tensor type ----
 
 TEST(TensorZilType, Table) {
@@ -527,10 +589,7 @@ TEST(TensorEquality, ComparedFieldsOnly) {
   const std::pair<const char*, Change> changes[] = {
       {"name", [](IrTensor& t) { t.setName("u"); }},
       {"data type", [](IrTensor& t) { t.setDataType(ZIL_DATATYPE_FLOAT_16); }},
-      {"shape",
-       [](IrTensor& t) {
-         t.setShape(IrTensorShape({2, 3}, {1}));
-       }},
+      {"shape", [](IrTensor& t) { t.setShape(IrTensorShape({2, 3}, {1})); }},
       {"quantizable", [](IrTensor& t) { t.setQuantizable(false); }},
       {"updateable", [](IrTensor& t) { t.setUpdateable(true); }},
       {"quantization", [](IrTensor& t) { t.setQInfo(ZIL_DATATYPE_FLOAT_32, scaleOffset8()); }},

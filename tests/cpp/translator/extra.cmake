@@ -5,3 +5,9 @@ set_target_properties(zil_test_op_package PROPERTIES CXX_VISIBILITY_PRESET hidde
 add_dependencies(test_translator zil_test_op_package)
 target_compile_definitions(test_translator PRIVATE
                            ZIL_TEST_OP_PACKAGE="$<TARGET_FILE:zil_test_op_package>")
+# The records benchmark, run by hand: <build>/bench_records (or --quick for 1,000 ops).
+add_executable(bench_records ${CMAKE_SOURCE_DIR}/bench/bench_records.cpp
+                             $<TARGET_OBJECTS:zil_core>)
+target_include_directories(bench_records PRIVATE ${CMAKE_SOURCE_DIR}
+                           ${CMAKE_SOURCE_DIR}/Core/Validation/src)
+target_link_libraries(bench_records PRIVATE ${CMAKE_DL_LIBS})

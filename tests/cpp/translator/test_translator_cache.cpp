@@ -1,12 +1,16 @@
-// The caches: hits only for the same living object under the same name, records that outlive
-// renames, replacements, invalidation and clearing in either order. Run under the sanitizer build,
-// every read below of an earlier record would show a dangling pointer.
+// The caches: hits only for the same living object under the same name and the same constant
+// data, records that outlive renames, replacements of objects and of data, invalidation and
+// clearing in either order. Run under the sanitizer build, every read below of an earlier record
+// would show a dangling pointer.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <numeric>
 
 #include "TranslatorTestSupport.hpp"
 #include "ir/IrQuantizationInfo.hpp"
+#include "ir_tensors/DataReplacements.hpp"
 
 namespace {
 
@@ -226,6 +230,200 @@ TEST(TranslatorCache, OneInputOrOutputIsTheTensorsOwnRecordSeveralAreCopies) {
   EXPECT_STREQ(one->outputs[0].name, "mid");
   EXPECT_EQ(one->inputs[0].quantizeParams.bwAxisScaleOffsetEncoding.offsets[1], 5);
   EXPECT_EQ(dimsOf(two->outputs[0]), (std::vector<uint32_t>{2, 9, 4, 5, 7}));
+}
+
+// ---- constants' data ----
+
+// A constant of eight words (32 bytes: a heap buffer of its own), counting from first.
+std::shared_ptr<IrStaticTensor> eightWords(const std::string& name, uint32_t first) {
+  std::vector<uint32_t> values(8);
+  std::iota(values.begin(), values.end(), first);
+  return words(name, values);
+}
+
+std::vector<uint32_t> wordsOf(const Zil_Tensor_t& record) {
+  const auto* data = static_cast<const uint32_t*>(record.clientBuf.data);
+  return {data, data + record.clientBuf.dataSize / sizeof(uint32_t)};
+}
+
+std::vector<uint32_t> wordsOf(const IrStaticTensor& constant) {
+  const auto data = constant.dataView();
+  std::vector<uint32_t> values(data.size() / sizeof(uint32_t));
+  std::memcpy(values.data(), data.data(), values.size() * sizeof(uint32_t));
+  return values;
+}
+
+// An op that reads the constant as its tensor parameter "pad_amount" or as its second input.
+struct ConstantUser {
+  bool asParameter;
+  const char* role;
+
+  // The op links its tensors weakly: the caller keeps input alive.
+  std::shared_ptr<IrOp> makeOp(const std::shared_ptr<IrStaticTensor>& constant,
+                               const std::shared_ptr<IrTensor>& input) const {
+    auto attrs = withGroup(1);
+    if (asParameter) attrs->add("pad_amount", constant);
+    IrOp::TensorList inputs = {input};
+    if (!asParameter) inputs.push_back(constant);
+    return translator_test::makeOp("op", "Conv2d", attrs, inputs);
+  }
+
+  const Zil_Tensor_t& record(const Zil_OpConfig_t* config) const {
+    return asParameter ? param(config, "pad_amount")->tensorParam : config->inputs[1];
+  }
+};
+
+constexpr ConstantUser kUsers[] = {{true, "tensor parameter"}, {false, "constant input"}};
+
+// The road: a record asked for, the constant's data replaced, the tensor invalidated as
+// the caller used to have to; the next record shows the new data.
+TEST(TranslatorCacheData, ReplacedDataThenInvalidatedTensorGivesAFreshRecord) {
+  for (const ConstantUser& user : kUsers) {
+    auto constant = eightWords("pads", 1);
+    auto input = tensor("in", {2});
+    auto op = user.makeOp(constant, input);
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+    const std::vector<uint32_t> replacement = {40, 41, 42, 43, 44, 45, 46, 47};
+    constant->copyData(replacement.data(), 32);
+    translator.invalidateTensor("pads");
+    const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+    EXPECT_NE(fresh, first) << user.role;
+    EXPECT_EQ(user.record(fresh).clientBuf.data, constant->currentData()) << user.role;
+    EXPECT_EQ(wordsOf(user.record(fresh)), replacement) << user.role;
+    EXPECT_EQ(translator.getZilOp(op, false, ""), fresh) << user.role;
+  }
+}
+
+// Every way of replacing the data: the next lookup translates afresh (without any invalidation)
+// and the record returned before keeps the bytes it was lent; data rewritten in their own buffer
+// keep the record, which shows them.
+TEST(TranslatorCacheData, RecordsFollowTheDataWhateverReplacesThem) {
+  const std::vector<uint32_t> next = {40, 41, 42, 43, 44, 45, 46, 47};
+  for (const ConstantUser& user : kUsers) {
+    for (const tensor_test::DataReplacement& replacement : tensor_test::dataReplacements()) {
+      const std::string what = std::string(user.role) + ", " + replacement.what;
+      auto constant = eightWords("pads", 1);
+      const std::vector<uint32_t> before = wordsOf(*constant);
+      auto input = tensor("in", {2});
+      auto op = user.makeOp(constant, input);
+      IrZilTranslator translator;
+      const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+      replacement.apply(*constant, next);
+      const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+      const Zil_Tensor_t& record = user.record(fresh);
+      EXPECT_EQ(record.clientBuf.data, constant->currentData()) << what;
+      EXPECT_EQ(record.clientBuf.dataSize, constant->getDataSize()) << what;
+      EXPECT_EQ(wordsOf(record), wordsOf(*constant)) << what;
+      EXPECT_EQ(fresh == first, replacement.inSameBuffer) << what;
+      EXPECT_EQ(wordsOf(user.record(first)), replacement.inSameBuffer ? next : before) << what;
+      if (!user.asParameter) {
+        const Zil_Tensor_t* own = translator.getZilStaticTensor(constant, false);
+        EXPECT_EQ(own->clientBuf.data, constant->currentData()) << what;
+      }
+      // The constant and the op gone, the records still read their data.
+      constant.reset();
+      op.reset();
+      EXPECT_EQ(wordsOf(user.record(first)), replacement.inSameBuffer ? next : before) << what;
+    }
+  }
+}
+
+TEST(TranslatorCacheData, ReplacedBorrowedDataLiveUntilTheRecordsLentThemGo) {
+  auto owner = std::make_shared<std::vector<uint32_t>>(8, 7u);
+  std::weak_ptr<std::vector<uint32_t>> watch = owner;
+  auto constant = std::make_shared<IrStaticTensor>(
+      "pads", std::vector<uint32_t>{8}, 32, owner->data(), ZIL_DATATYPE_UINT_32,
+      modeltools::AxisFormat::NOT_YET_DEFINED, modeltools::AxisFormat::NOT_YET_DEFINED, true,
+      modeltools::IR_TENSOR_TYPE_STATIC, std::vector<uint32_t>{}, owner);
+  owner.reset();
+  auto input = tensor("in", {2});
+  auto op = kUsers[0].makeOp(constant, input);
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+  constant->copyData(nullptr, 32);  // the tensor lets go of the borrowed buffer
+  EXPECT_FALSE(watch.expired());
+  EXPECT_NE(translator.getZilOp(op, false, ""), first);
+  EXPECT_EQ(wordsOf(kUsers[0].record(first)), std::vector<uint32_t>(8, 7u));
+  translator.clearOpCache();
+  EXPECT_TRUE(watch.expired());
+}
+
+// A data change anywhere makes the next lookups look at their constants once: ops whose
+// constants are unchanged keep their records.
+TEST(TranslatorCacheData, OtherOpsKeepTheirRecordsWhenAConstantChanges) {
+  for (const ConstantUser& user : kUsers) {
+    auto changed = eightWords("changed", 1);
+    auto kept = eightWords("kept", 1);
+    auto input = tensor("in", {2});
+    auto first = user.makeOp(changed, input);
+    auto second = user.makeOp(kept, input);
+    second->setName("second");
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* firstConfig = translator.getZilOp(first, false, "");
+    const Zil_OpConfig_t* secondConfig = translator.getZilOp(second, false, "");
+    changed->updateData(kept->currentData(), 32, false);  // in its own buffer: still current
+    EXPECT_EQ(translator.getZilOp(first, false, ""), firstConfig) << user.role;
+    changed->copyData(nullptr, 32);
+    EXPECT_EQ(translator.getZilOp(second, false, ""), secondConfig) << user.role;
+    EXPECT_NE(translator.getZilOp(first, false, ""), firstConfig) << user.role;
+    EXPECT_EQ(translator.getZilOp(second, false, ""), secondConfig) << user.role;
+  }
+}
+
+// Constant inputs are followed wherever they stand among many inputs.
+TEST(TranslatorCacheData, ConstantsAmongManyInputsAreFollowed) {
+  IrOp::TensorList inputs;
+  for (uint32_t i = 0; i < 40; ++i) inputs.push_back(tensor("in" + std::to_string(i), {2}));
+  for (const uint32_t position : {0u, 31u, 32u, 39u}) {
+    auto constant = eightWords("c", 1);
+    IrOp::TensorList linked = inputs;
+    linked[position] = constant;
+    auto op = makeOp("concat", "Concat", withGroup(1), linked);
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+    EXPECT_EQ(translator.getZilOp(op, false, ""), first) << position;
+    constant->copyData(nullptr, 32);
+    const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+    EXPECT_NE(fresh, first) << position;
+    EXPECT_EQ(fresh->inputs[position].clientBuf.data, constant->currentData()) << position;
+    EXPECT_EQ(wordsOf(first->inputs[position])[7], 8u) << position;
+  }
+}
+
+// A record for one use points at the data without sharing them: validating keeps no owner.
+TEST(TranslatorCacheData, OnlyCachedRecordsShareTheData) {
+  auto constant = eightWords("pads", 1);
+  auto input = tensor("in", {2});
+  auto op = kUsers[0].makeOp(constant, input);
+  IrZilTranslator translator;
+  auto once = translator.getZilOpOnce(*op, false, "");
+  EXPECT_EQ(kUsers[0].record(once.get()).clientBuf.data, constant->currentData());
+  EXPECT_EQ(constant->getKeepAlive(), nullptr);
+  translator.getZilOp(op, false, "");
+  EXPECT_NE(constant->getKeepAlive(), nullptr);
+}
+
+// A tensor parameter's record has no tensor entry; invalidating its tensor still reaches the op
+// configs that hold it, and only those.
+TEST(TranslatorCacheData, InvalidatingATensorParameterRebuildsTheOpsHoldingIt) {
+  auto pads = eightWords("pads", 1);
+  auto input = tensor("in", {2});
+  auto holder = kUsers[0].makeOp(pads, input);
+  auto other = makeOp("other", "Conv2d", withGroup(2), {input});
+  IrZilTranslator translator;
+  const Zil_OpConfig_t* held = translator.getZilOp(holder, false, "");
+  const Zil_OpConfig_t* untouched = translator.getZilOp(other, false, "");
+  pads->setShape(std::vector<uint32_t>{2, 4});
+  EXPECT_EQ(translator.getZilOp(holder, false, ""), held);  // entries never update by themselves
+  translator.invalidateTensor("pads");
+  translator.invalidateTensor("x_is_not_a_parameter");
+  const Zil_OpConfig_t* fresh = translator.getZilOp(holder, false, "");
+  EXPECT_NE(fresh, held);
+  EXPECT_EQ(dimsOf(kUsers[0].record(fresh)), (std::vector<uint32_t>{2, 4}));
+  EXPECT_EQ(translator.getZilOp(holder, false, ""), fresh);  // translated after: a hit
+  EXPECT_EQ(translator.getZilOp(other, false, ""), untouched);
+  EXPECT_EQ(translator.opCacheSize(), 2u);
 }
 
 }  // namespace
