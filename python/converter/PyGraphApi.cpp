@@ -152,13 +152,14 @@ py::bool_ PyGraphApi::addOp(const std::string& op_name, const std::string& type,
   const auto op = std::make_shared<ops::IrOp>(op_name, type, attrs, inputs, outputs);
   // The overrides are read before the graph changes, so that a malformed one changes nothing.
   const std::vector<PlannedEncoding> encodings = planTensorInfo(op);
-  for (const auto& tensor : made) graph->addTensor(tensor);
+  size_t added = 0;
   try {
+    for (; added < made.size(); ++added) graph->addTensor(made[added]);
     // The graph refuses a taken op name, an output another op produces and an op reading its own
     // output, and links the tensors back to the op.
     graph->addOp(op, -1, false);
   } catch (...) {
-    for (const auto& tensor : made) graph->eraseTensor(tensor->name());
+    for (size_t i = 0; i < added; ++i) graph->eraseTensor(made[i]->name());
     throw;
   }
   for (const auto& [tensor, info] : encodings) tensor->getEncoding() = info;
