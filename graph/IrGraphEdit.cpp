@@ -130,7 +130,10 @@ void IrGraph::replace(const OpPtr& oldOp, const OpPtr& newOp) {
     removeOpAsConsumer(oldOp, tensor);
     tensor->addConsumer(newOp);
   }
-  for (const auto& tensor : outputs) tensor->setProducer(newOp);
+  for (const auto& tensor : outputs) {
+    tensor->setProducer(newOp);
+    noteProducer(tensor, newOp.get());
+  }
   forgetTranslatedOp(oldName);
   forgetTranslatedOp(newName);
   if (oldName != newName) {

@@ -1,10 +1,13 @@
 // IrGraph: adding ops and finding them.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "graph/IrGraph.hpp"
 #include "ir/IrAttribute.hpp"
@@ -20,16 +23,6 @@ constexpr const char* kAddOp = "addOp";
                                      const std::string& opName) {
   throwError(kAddOp, "Graph has no tensor ", tensorName, " referred to as ", role, " for Op ",
              opName);
-}
-
-// A tensor has one producer: an op may not take over a tensor that another op produces.
-void requireNoOtherProducer(const IrTensor& tensor, const IrGraph::OpPtr& op,
-                            const std::string& opName) {
-  const IrGraph::OpPtr& producer = tensor.getProducer();
-  if (producer && producer != op) {
-    throwError(kAddOp, "Tensor ", tensor.name(), " is already produced by Op ", producer->getName(),
-               "; Op ", opName, " cannot produce it too");
-  }
 }
 
 // An op may not read a tensor it produces: every walk of the graph takes it to be acyclic.
@@ -58,6 +51,43 @@ void requireNoOwnOutputRead(const std::string& opName, const std::vector<std::st
   requireNoOwnOutputRead(
       opName, inputNames.size(), [&](size_t i) -> const std::string& { return inputNames[i]; },
       outputNames.size(), [&](size_t j) -> const std::string& { return outputNames[j]; });
+}
+
+// An op lists each of its outputs once: a tensor has one producer, in one output slot.
+// outputName(j) gives the name of the op's output j to be.
+template <typename OutputName>
+void requireDistinctOutputs(const std::string& opName, size_t outputCount,
+                            OutputName&& outputName) {
+  if (outputCount < 2) return;
+  const auto refuse = [&](const std::string& output) {
+    throwError(kAddOp, "Op ", opName, " lists output ", output, " twice");
+  };
+  constexpr size_t kCompareAll = 16;  // few outputs: no copies, no sorting
+  if (outputCount <= kCompareAll) {
+    for (size_t j = 1; j < outputCount; ++j) {
+      for (size_t i = 0; i < j; ++i) {
+        if (outputName(i) == outputName(j)) refuse(outputName(j));
+      }
+    }
+    return;
+  }
+  std::vector<std::string_view> names;
+  names.reserve(outputCount);
+  for (size_t j = 0; j < outputCount; ++j) names.emplace_back(outputName(j));
+  std::sort(names.begin(), names.end());
+  if (const auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end()) {
+    refuse(std::string(*twice));
+  }
+}
+
+void requireDistinctOutputs(const std::string& opName, const ops::IrOp::TensorList& outputs) {
+  requireDistinctOutputs(opName, outputs.size(),
+                         [&](size_t j) -> const std::string& { return outputs[j]->name(); });
+}
+
+void requireDistinctOutputs(const std::string& opName, const std::vector<std::string>& names) {
+  requireDistinctOutputs(opName, names.size(),
+                         [&](size_t j) -> const std::string& { return names[j]; });
 }
 
 // Refuses a static output shape whose number of elements does not fit in 32 bits (a shape with
@@ -156,41 +186,95 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
-void IrGraph::requireLinkedTensors(const OpPtr& op, const ops::IrOp::TensorList& inputs,
-                                   const ops::IrOp::TensorList& outputs, size_t inputCount,
-                                   size_t outputCount, bool backLinked) const {
-  const std::string& opName = op->getName();
-  inputCount = std::min(inputCount, inputs.size());
-  outputCount = std::min(outputCount, outputs.size());
+const ops::IrOp* IrGraph::notedProducer(const TensorPtr& tensor, const ops::IrOp* noted) const {
+  // The op is looked at only once the graph is known to hold it.
+  if (noted == nullptr || !ops_.contains(noted) || !noted->listsOutput(tensor)) return nullptr;
+  return noted;
+}
+
+void IrGraph::noteProducer(const TensorPtr& tensor, const ops::IrOp* op) {
+  const auto [held, noted] = tensorMap_.findWithExtra(tensor->name());
+  if (held != nullptr && *held == tensor) *noted = op;
+}
+
+void IrGraph::requireNoOtherProducer(const TensorPtr& tensor, const OpPtr& op,
+                                     const std::string& opName,
+                                     std::optional<const ops::IrOp*> noted) const {
+  // The op of the graph that produces the tensor comes first: the tensor may name another op, or
+  // nobody, because the caller linked it so by hand. Failing that, a producer the tensor names
+  // is not displaced either.
+  if (!noted) {
+    const ops::IrOp* const* entry = tensorMap_.findExtra(tensor->name());
+    noted = entry == nullptr ? nullptr : *entry;
+  }
+  const ops::IrOp* other = *noted == op.get() ? nullptr : notedProducer(tensor, *noted);
+  if (const OpPtr& producer = tensor->getProducer(); !other && producer && producer != op) {
+    other = producer.get();
+  }
+  if (other != nullptr) {
+    throwError(kAddOp, "Tensor ", tensor->name(), " is already produced by Op ", other->getName(),
+               "; Op ", opName, " cannot produce it too");
+  }
+}
+
+void IrGraph::requireSoundProducer(const TensorPtr& input, const OpPtr& op) const {
+  const OpPtr& producer = input->getProducer();
+  if (!producer) return;
+  if (producer == op) {
+    throwError(kAddOp, "Tensor ", input->name(), " referred to as input for Op ", op->getName(),
+               " names that op as its producer");
+  }
+  if (!ops_.contains(producer.get()) || !producer->listsOutput(input)) {
+    throwError(kAddOp, "Tensor ", input->name(), " referred to as input for Op ", op->getName(),
+               " names Op ", producer->getName(),
+               " as its producer, which is not an op of the graph producing it");
+  }
+}
+
+void IrGraph::requireNamedTensors(const std::string& opName, const ops::IrOp::TensorList& inputs,
+                                  const ops::IrOp::TensorList& outputs, size_t inputCount,
+                                  size_t outputCount) const {
   const auto requireNamed = [&](const ops::IrOp::TensorList& tensors, size_t count,
                                 const char* role) {
     for (size_t i = 0; i < count; ++i) {
       if (!findTensor(tensors[i]->name())) throwMissingTensor(tensors[i]->name(), role, opName);
     }
   };
-  requireNamed(inputs, inputCount, "input");
-  requireNamed(outputs, outputCount, "output");
+  requireNamed(inputs, std::min(inputCount, inputs.size()), "input");
+  requireNamed(outputs, std::min(outputCount, outputs.size()), "output");
+}
+
+void IrGraph::requireLinkedTensors(const OpPtr& op, const ops::IrOp::TensorList& inputs,
+                                   const ops::IrOp::TensorList& outputs, size_t inputCount,
+                                   size_t outputCount, bool backLinked) {
+  const std::string& opName = op->getName();
+  inputCount = std::min(inputCount, inputs.size());
+  outputCount = std::min(outputCount, outputs.size());
   // The tensors must be the graph's own (not namesakes of another graph), linked back to the op.
-  const auto requireOwn = [&](const TensorPtr& tensor, const char* role) {
-    if (findTensor(tensor->name()) != tensor) {
-      throwError(kAddOp, "Tensor ", tensor->name(), " referred to as ", role, " for Op ", opName,
-                 " is not the graph's tensor of that name");
-    }
+  const auto refuseForeign = [&](const TensorPtr& tensor, const char* role) {
+    throwError(kAddOp, "Tensor ", tensor->name(), " referred to as ", role, " for Op ", opName,
+               " is not the graph's tensor of that name");
   };
   for (size_t i = 0; i < inputCount; ++i) {
-    requireOwn(inputs[i], "input");
-    if (backLinked && !inputs[i]->getConsumers().contains(op)) {
-      throwError(kAddOp, "Tensor ", inputs[i]->name(), " referred to as input for Op ", opName,
+    const TensorPtr& input = inputs[i];
+    if (findTensor(input->name()) != input) refuseForeign(input, "input");
+    if (backLinked && !input->getConsumers().contains(op)) {
+      throwError(kAddOp, "Tensor ", input->name(), " referred to as input for Op ", opName,
                  " does not list the op as a consumer");
     }
   }
   for (size_t i = 0; i < outputCount; ++i) {
-    requireOwn(outputs[i], "output");
-    requireNoOtherProducer(*outputs[i], op, opName);
-    if (backLinked && outputs[i]->getProducer() != op) {
-      throwError(kAddOp, "Tensor ", outputs[i]->name(), " referred to as output for Op ", opName,
+    const TensorPtr& output = outputs[i];
+    const auto [held, noted] = tensorMap_.findWithExtra(output->name());
+    if (held == nullptr || *held != output) refuseForeign(output, "output");
+    requireNoOtherProducer(output, op, opName, *noted);
+    if (backLinked && output->getProducer() != op) {
+      throwError(kAddOp, "Tensor ", output->name(), " referred to as output for Op ", opName,
                  " does not name the op as its producer");
     }
+    // No op of the graph produces the tensor (any earlier note is stale): from now on the op is
+    // the one to look at, should the caller point the tensor elsewhere by hand.
+    *noted = op.get();
   }
 }
 
@@ -198,13 +282,17 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (!op) throwError(kAddOp, "Invalid op");
   const std::string& opName = op->getName();
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
-  // The tensors must be the graph's own. The caller may have linked them back to the op already;
-  // what it has not linked yet is linked here, once every check has passed. A tensor that
-  // another op produces is refused, as the other forms refuse it.
+  // The tensors must be the graph's own. The caller may have linked them back to the op already,
+  // in any order; what it has not linked yet is linked here, once every check has passed. The
+  // checks read what the graph holds, not what the caller may have set: a tensor that another op
+  // of the graph produces is refused whatever producer it names.
   const ops::IrOp::TensorList inputs = op->getInputs();
   const ops::IrOp::TensorList outputs = op->getOutputs();
+  requireNamedTensors(opName, inputs, outputs, inputs.size(), outputs.size());
   requireLinkedTensors(op, inputs, outputs, inputs.size(), outputs.size(), false);
   requireNoOwnOutputRead(opName, inputs, outputs);
+  requireDistinctOutputs(opName, outputs);
+  for (const auto& input : inputs) requireSoundProducer(input, op);
   checkInsertionIndex(insertAtIndex, *op);
   // The op is checked as the graph will hold it, linked back; a refusal takes back those links.
   std::array<std::byte, 512> scratch;
@@ -291,8 +379,10 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
   }
   for (const auto& outputName : outputNames) {
     // A declared tensor without a producer is taken over; one that an op produces is not.
-    if (const TensorPtr tensor = findTensor(outputName))
-      requireNoOtherProducer(*tensor, op, opName);
+    const auto [held, noted] = tensorMap_.findWithExtra(outputName);
+    if (held == nullptr || !*held) continue;
+    requireNoOtherProducer(*held, op, opName, *noted);
+    *noted = op.get();
   }
   // Links the op came with are checked as addOp checks them: they must be this graph's, linked
   // back. Nothing is locked or looked up again for an op that came without links.
@@ -302,23 +392,27 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
     // The inputs and outputs the op will have: those it came with, then the named ones.
     const ops::IrOp::TensorList linkedInputs = op->getInputs();
     const ops::IrOp::TensorList linkedOutputs = op->getOutputs();
+    requireNamedTensors(opName, linkedInputs, linkedOutputs, inputCountBefore, outputCountBefore);
     requireLinkedTensors(op, linkedInputs, linkedOutputs, inputCountBefore, outputCountBefore,
                          true);
     const size_t namedInputsFrom = linkedInputs.size();
     const size_t namedOutputsFrom = linkedOutputs.size();
+    const auto outputName = [&](size_t j) -> const std::string& {
+      return j < namedOutputsFrom ? linkedOutputs[j]->name() : outputNames[j - namedOutputsFrom];
+    };
     requireNoOwnOutputRead(
         opName, namedInputsFrom + inputNames.size(),
         [&](size_t i) -> const std::string& {
           return i < namedInputsFrom ? linkedInputs[i]->name() : inputNames[i - namedInputsFrom];
         },
-        namedOutputsFrom + outputNames.size(),
-        [&](size_t j) -> const std::string& {
-          return j < namedOutputsFrom ? linkedOutputs[j]->name()
-                                      : outputNames[j - namedOutputsFrom];
-        });
+        namedOutputsFrom + outputNames.size(), outputName);
+    requireDistinctOutputs(opName, namedOutputsFrom + outputNames.size(), outputName);
+    for (size_t i = 0; i < inputCountBefore; ++i) requireSoundProducer(linkedInputs[i], op);
   } else {
     requireNoOwnOutputRead(opName, inputNames, outputNames);
+    requireDistinctOutputs(opName, outputNames);
   }
+  for (const auto& input : inputs) requireSoundProducer(input, op);
 
   TensorLinkUndo links(&memory);
   links.newConsumerOf.reserve(inputs.size());
@@ -395,8 +489,9 @@ void IrGraph::addOp(const std::string& opName, const std::string& opType,
   }
   // Checked before any link is made.
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
-  for (const auto& tensor : outputs) requireNoOtherProducer(*tensor, nullptr, opName);
+  for (const auto& tensor : outputs) requireNoOtherProducer(tensor, nullptr, opName);
   requireNoOwnOutputRead(opName, inputNames, outputNames);
+  requireDistinctOutputs(opName, outputNames);
   const auto op = std::make_shared<ops::IrOp>(opName, opType, attributes, inputs, outputs);
   TensorLinkUndo links;
   for (const auto& tensor : inputs) links.linkInput(tensor, op);

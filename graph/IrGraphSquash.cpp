@@ -66,6 +66,7 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
     forgetTranslatedOp(prev->getName());
     prev->replaceOutputTensor(in, out);
     out->setProducer(prev);
+    noteProducer(out, prev.get());
     removeOpAsConsumer(op, in);
     in->resetProducer();
     dropTensor(in);

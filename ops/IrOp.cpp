@@ -1,5 +1,6 @@
 #include "ops/IrOp.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
@@ -255,6 +256,14 @@ void IrOp::resizeOp(const AxisOrderPtr& axisOrder, uint32_t numOutputs) {
 IrOp::TensorList IrOp::getInputs() const { return lockAll(name, inputs); }
 
 IrOp::TensorList IrOp::getOutputs() const { return lockAll(name, outputs); }
+
+bool IrOp::listsOutput(const TensorPtr& tensor) const {
+  // A link shares the tensor's owner exactly when it holds the tensor: a live tensor's owner is
+  // never an expired link's.
+  return tensor && std::any_of(outputs.begin(), outputs.end(), [&](const Link& link) {
+           return !link.owner_before(tensor) && !tensor.owner_before(link);
+         });
+}
 
 void IrOp::setInputTensors(const TensorList& tensors) {
   linkStamp = nextModificationStamp();

@@ -131,6 +131,8 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   void removeOutputTensor(uint32_t index);
   void removeOutputTensor(const TensorPtr& tensor);
   void replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor);
+  // Whether an output link holds the tensor (the same object); locks nothing.
+  bool listsOutput(const TensorPtr& tensor) const;
   // The distinct linked tensors, ordered by address.
   std::set<TensorPtr> getInputTensorSet() const;
   std::set<TensorPtr> getOutputTensorSet() const;

@@ -41,6 +41,9 @@ def consistency_faults(graph, absent_op_names=()):
         for tensor in inputs:
             if not any(c is op for c in tensor.get_consumers()):
                 faults.append(f"input {tensor.name()} does not list op {op.name} as a consumer")
+        output_names = [t.name() for t in outputs]
+        for name in sorted({n for n in output_names if output_names.count(n) > 1}):
+            faults.append(f"op {op.name} lists output {name} more than once")
         for tensor in outputs:
             if tensor.get_producer() is not op:
                 producer = tensor.get_producer()

@@ -160,6 +160,11 @@ OPS = ["first", "act", "second", "r", "n", "loop"]
      "addOp: Op loop reads its own output loop"),
     (lambda api: api.add_op("loop", "Any", {}, ["in", "z"], ["z"]), RuntimeError,
      "addOp: Tensor z is already produced by Op act; Op loop cannot produce it too"),
+    # One tensor in two output slots of one op, whether it is new or in the graph already.
+    (lambda api: api.add_op("n", "Any", {}, ["in"], ["fresh_out", "fresh_out"]), RuntimeError,
+     "addOp: Op n lists output fresh_out twice"),
+    (lambda api: api.add_op("n", "Any", {}, ["fresh_in"], ["in", "fresh_out", "in"]),
+     RuntimeError, "addOp: Op n lists output in twice"),
 ])
 def test_refused_add_op_creates_nothing(call, exc_type, text):
     api = api_with_two_ops()

@@ -41,7 +41,9 @@ def test_the_helper_finds_each_kind_of_fault():
     g.get_op("z").add_input_tensor(g.get_tensor("a"))
     stray = m.IrTensor("stray", [1])
     g.get_op("x").add_output_tensor(stray)
+    g.get_op("z").add_output_tensor(g.get_tensor("out"))
     faults = consistency_faults(g)
+    assert "op z lists output out more than once" in faults
     assert "consumer ghost of y_spare is not in the op list" in faults
     assert "input a does not list op z as a consumer" in faults
     assert "output stray of op x is not the map's tensor" in faults
@@ -255,6 +257,143 @@ def test_add_op_of_a_linked_op_refuses_what_by_names_refuses(inputs, outputs, ba
     assert error(RuntimeError, lambda: g.add_op(op)) == text
     assert same_state(before, graph_state(g))
     assert not g.has_op("p")
+
+
+# ---- add_op after links made by hand, in any order ---------------------------------------------
+# The graph decides from what it holds, not from the producer and consumer fields a caller can
+# set: whichever back-links the caller made before the call, and in whichever order, an output
+# that another op of the graph lists, an input whose producer is not an op of the graph listing
+# it, and an output listed twice are refused, and the refusal leaves every link as the caller had
+# it. The roads: the linked form, and the by-names form given an op that is linked already.
+
+BACK_LINKS = ["none", "consumers", "producer", "all"]
+ROADS = {
+    "linked": lambda g, op: g.add_op(op),
+    "linked, by names": lambda g, op: g.add_op(op, [], ["named"]),
+}
+
+
+def link_by_hand(graph, op, inputs, outputs, back, tensor_first):
+    """Links the op to the graph's tensors of those names (tensors or names); back says which
+    back-links the caller makes as well, before the op's own link when tensor_first."""
+    sides = [(inputs, op.add_input_tensor, lambda t: t.add_consumer(op), ("consumers", "all")),
+             (outputs, op.add_output_tensor, lambda t: t.set_producer(op), ("producer", "all"))]
+    for items, link, back_link, backs in sides:
+        for item in items:
+            t = graph.get_tensor(item) if isinstance(item, str) else item
+            steps = [link, back_link] if back in backs else [link]
+            for step in reversed(steps) if tensor_first else steps:
+                step(t)
+    return op
+
+
+def refused_keeping_hand_links(graph, call, text):
+    """The call is refused with the text and leaves the graph as the hand links made it."""
+    before = graph_state(graph)
+    assert error(RuntimeError, call) == text
+    assert same_state(before, graph_state(graph))
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("back", BACK_LINKS)
+@pytest.mark.parametrize("tensor_first", [False, True])
+def test_an_output_another_op_lists_is_refused_whatever_it_names(road, back, tensor_first):
+    g = two_ops()
+    # (By names, an input not linked back would be refused first, for that.)
+    inputs = ["a"] if road == "linked" or back in ("consumers", "all") else []
+    op = link_by_hand(g, m.IrOp("p", "Cast"), inputs, ["y"], back, tensor_first)
+    refused_keeping_hand_links(
+        g, lambda: ROADS[road](g, op),
+        "addOp: Tensor y is already produced by Op x; Op p cannot produce it too")
+    # Taking the hand links back leaves the graph as it was before them.
+    if back in ("producer", "all"):
+        g.get_tensor("y").set_producer(g.get_op("x"))
+    if back in ("consumers", "all") and inputs:
+        g.remove_op_as_consumer(op, g.get_tensor("a"))
+    assert_consistent(g)
+    assert [o.name for o in g.get_ops()] == ["x", "z"]
+
+
+@pytest.mark.parametrize("back", BACK_LINKS)
+def test_an_output_whose_producer_was_reset_by_hand_is_still_produced(back):
+    g = two_ops()
+    g.get_tensor("y").set_producer(None)  # x still lists y
+    op = link_by_hand(g, m.IrOp("p", "Cast"), ["a"], ["y"], back, False)
+    refused_keeping_hand_links(
+        g, lambda: g.add_op(op),
+        "addOp: Tensor y is already produced by Op x; Op p cannot produce it too")
+    refused_keeping_hand_links(
+        g, lambda: g.add_op(m.IrOp("q", "Cast"), ["a"], ["y"]),
+        "addOp: Tensor y is already produced by Op x; Op q cannot produce it too")
+
+
+@pytest.mark.parametrize("back", BACK_LINKS)
+@pytest.mark.parametrize("tensor_first", [False, True])
+def test_a_declared_output_linked_in_any_order_is_taken(back, tensor_first):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    op = link_by_hand(g, m.IrOp("p", "Cast"), ["y"], ["declared"], back, tensor_first)
+    g.add_op(op)
+    assert_consistent(g)
+    assert g.get_tensor("declared").get_producer() is op
+    # Once in the graph, the op is the one another op cannot displace, by any road.
+    later = link_by_hand(g, m.IrOp("q", "Cast"), ["a"], ["declared"], "producer", tensor_first)
+    refused_keeping_hand_links(
+        g, lambda: g.add_op(later),
+        "addOp: Tensor declared is already produced by Op p; Op q cannot produce it too")
+
+
+# An input whose producer field the caller pointed at the reading op itself, at an op of the
+# graph that does not produce it, or at an op of no graph.
+SELF = "addOp: Tensor {0} referred to as input for Op p names that op as its producer"
+ELSEWHERE = ("addOp: Tensor {0} referred to as input for Op p names Op {1} as its producer, "
+             "which is not an op of the graph producing it")
+
+
+@pytest.mark.parametrize("road", ["linked", "by names", "linked, by names"])
+@pytest.mark.parametrize("name, producer, text", [
+    ("a", "p", SELF.format("a")),          # a graph input
+    ("y", "p", SELF.format("y")),          # a produced tensor
+    ("declared", "p", SELF.format("declared")),
+    ("a", "z", ELSEWHERE.format("a", "z")),
+    ("y", "z", ELSEWHERE.format("y", "z")),
+    ("a", "stray", ELSEWHERE.format("a", "stray")),
+])
+def test_an_input_with_an_unsound_producer_is_refused(road, name, producer, text):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    g.add_tensor("out2", [1, 4])
+    op = m.IrOp("p", "Cast")
+    chosen = {"p": op, "z": g.get_op("z"), "stray": m.IrOp("stray", "Cast")}[producer]
+    g.get_tensor(name).set_producer(chosen)
+    if road == "linked":
+        link_by_hand(g, op, [name], ["out2"], "all", False)
+        refused_keeping_hand_links(g, lambda: g.add_op(op), text)
+    elif road == "by names":
+        refused_keeping_hand_links(g, lambda: g.add_op(op, [name], ["fresh"]), text)
+    else:
+        link_by_hand(g, op, [name], [], "all", False)
+        refused_keeping_hand_links(g, lambda: g.add_op(op, [], ["fresh"]), text)
+    assert not g.has_op("p") and not g.has_tensor("fresh")
+
+
+@pytest.mark.parametrize("links, back, names, twice", [
+    # Linked twice by hand, with or without the back-link.
+    (["declared", "declared"], "none", None, "declared"),
+    (["declared", "declared"], "all", None, "declared"),
+    # Named twice (a fresh name or a declared one), or linked and named.
+    ([], "none", ["declared", "declared"], "declared"),
+    ([], "none", ["fresh", "declared", "fresh"], "fresh"),
+    (["declared"], "all", ["declared"], "declared"),
+])
+def test_an_output_listed_twice_is_refused(links, back, names, twice):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    op = link_by_hand(g, m.IrOp("p", "Cast"), ["a"] if links else [], links, back, False)
+    call = (lambda: g.add_op(op)) if names is None else (lambda: g.add_op(op, ["a"], names))
+    refused_keeping_hand_links(g, call, f"addOp: Op p lists output {twice} twice")
+    assert not g.has_op("p") and not g.has_tensor("fresh")
+    assert len(op.outputs()) == len(links)
 
 
 @pytest.mark.parametrize("inputs, outputs, text", [

@@ -1031,8 +1031,10 @@ class EditGraphs:
 
     def linked_add(self, graph):
         """An op linked by hand to tensors of the graph (fresh, declared, produced ones, one of
-        its own inputs, now and then a tensor of another graph), with all, some or none of the
-        back-links made, then added with add_op(op)."""
+        its own inputs, one listed twice, now and then a tensor of another graph), with all, some
+        or none of the back-links made, in any order, onto produced tensors too, and now and then
+        an input told that the op (or another op) produces it; then added with add_op(op), or by
+        names with one more output."""
         rng, fresh = self.run.rng, self.run.fresh
         names = list(graph.get_tensor_map())
         if not names:
@@ -1050,6 +1052,8 @@ class EditGraphs:
                           lambda: graph.add_tensor(name, [1, 2, 3, 4]))
             elif roll < 0.6 and inputs:
                 name = rng.choice(inputs)  # reads its own output
+            elif roll < 0.65 and outputs:
+                name = rng.choice(outputs)  # lists an output twice
             else:
                 name = rng.choice(names)  # declared or produced
             outputs.append(name)
@@ -1060,33 +1064,55 @@ class EditGraphs:
             other = rng.choice(others)
             in_tensors.append(rng.choice(list(other.get_tensor_map().values())))
         back = rng.choice(["all", "some", "none"])
-        linked_back = []
+        wanted = lambda: back == "all" or (back == "some" and rng.random() < 0.5)  # noqa: E731
+        # Each link is a step: the op's own links and the caller's back-links, shuffled. The
+        # back-links remember what they replaced, to be taken back after a refusal.
+        steps, undo = [], []
+
+        def add_consumer(tensor):
+            if op not in tensor.get_consumers():
+                tensor.add_consumer(op)
+                undo.append(("consumer", tensor, None))
+
+        def set_producer(tensor, producer):
+            undo.append(("producer", tensor, tensor.get_producer()))
+            tensor.set_producer(producer)
+
         for tensor in in_tensors:
-            op.add_input_tensor(tensor)
-            if back == "all" or (back == "some" and rng.random() < 0.5):
-                if op not in tensor.get_consumers():
-                    tensor.add_consumer(op)
-                    linked_back.append(("consumer", tensor))
+            steps.append(lambda t=tensor: op.add_input_tensor(t))
+            if wanted():
+                steps.append(lambda t=tensor: add_consumer(t))
+            if rng.random() < 0.08:  # the input told it is produced by the op, or another op
+                liar = op if rng.random() < 0.5 else self.some_op(graph)
+                steps.append(lambda t=tensor, o=liar: set_producer(t, o))
         for tensor in out_tensors:
-            op.add_output_tensor(tensor)
-            if tensor.get_producer() is None and (
-                    back == "all" or (back == "some" and rng.random() < 0.5)):
-                tensor.set_producer(op)
-                linked_back.append(("producer", tensor))
+            steps.append(lambda t=tensor: op.add_output_tensor(t))
+            if wanted():  # onto a produced tensor as well
+                steps.append(lambda t=tensor: set_producer(t, op))
+        if rng.random() < 0.5:
+            rng.shuffle(steps)
+        for step in steps:
+            step()
 
         def take_back():
-            for kind, tensor in linked_back:
+            for kind, tensor, previous in reversed(undo):
                 if kind == "producer":
-                    tensor.set_producer(None)
+                    tensor.set_producer(previous)
                 elif op in tensor.get_consumers():
                     graph_of = next((g for g in self.graphs
                                      if g.get_tensor(tensor.name()) is tensor), graph)
                     graph_of.remove_op_as_consumer(op, tensor)
 
+        links = (f"{op.name!r} linked to {[t.name() for t in in_tensors]} -> {outputs}, "
+                 f"back-links {back}")
+        if rng.random() < 0.2:
+            named = [fresh("en") if rng.random() < 0.7 else rng.choice(names)]
+            self.call(f"{graph.name}.add_op({links}, by names {named})",
+                      lambda: graph.add_op(op, [], named), after_refusal=take_back)
+            return
         index = rng.choice([-1, -1, 0, len(graph.get_ops()), len(graph.get_ops()) + 1])
         validate = rng.random() < 0.2
-        self.call(f"{graph.name}.add_op({op.name!r} linked to {[t.name() for t in in_tensors]} "
-                  f"-> {outputs}, back-links {back}, index {index}, validate {validate})",
+        self.call(f"{graph.name}.add_op({links}, index {index}, validate {validate})",
                   lambda: graph.add_op(op, index, validate), after_refusal=take_back)
 
     def drop(self):

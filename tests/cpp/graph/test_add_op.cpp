@@ -1,5 +1,7 @@
 // Adding ops: by names, with shapes, by type and already linked; lookups.
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "GraphTestSupport.hpp"
 #include "ops/layout/SparseOps.hpp"
@@ -196,13 +198,19 @@ TEST(AddOpByNames, RejectedCallKeepsTheLinksTheCallerMadeByHand) {
   reused->setProducer(op);
   op->shapeCount = 1;
   op->failValidateOp = true;
-  EXPECT_EQ(anyErrorText([&] { graph.addOp(op, {"in"}, {"reused"}); }), "validateOp: refused");
-  ASSERT_EQ(op->getOutputs().size(), 1u);
-  EXPECT_EQ(op->getOutputs()[0], reused);
-  ASSERT_EQ(op->getInputs().size(), 1u);
-  EXPECT_EQ(op->getInputs()[0], graph.getTensor("in"));
-  EXPECT_EQ(reused->getProducer(), op);
-  EXPECT_TRUE(graph.getTensor("in")->getConsumers().contains(op));
+  // Naming the linked output again would list it twice; a refusal of the op's own check.
+  for (const auto& [outputName, text] :
+       {std::pair<std::string, std::string>{"reused", "addOp: Op n lists output reused twice"},
+        {"fresh", "validateOp: refused"}}) {
+    EXPECT_EQ(anyErrorText([&] { graph.addOp(op, {"in"}, {outputName}); }), text);
+    ASSERT_EQ(op->getOutputs().size(), 1u);
+    EXPECT_EQ(op->getOutputs()[0], reused);
+    ASSERT_EQ(op->getInputs().size(), 1u);
+    EXPECT_EQ(op->getInputs()[0], graph.getTensor("in"));
+    EXPECT_EQ(reused->getProducer(), op);
+    EXPECT_TRUE(graph.getTensor("in")->getConsumers().contains(op));
+    EXPECT_FALSE(graph.hasTensor("fresh"));
+  }
   // Links made one way only are refused before the call links anything.
   auto oneWay = testOp("oneWay");
   oneWay->addInputTensor(graph.getTensor("in"));
@@ -273,7 +281,19 @@ TEST(AddOpByType, BuildsAPlainOpOverExistingTensors) {
             "addOp: Tensor out is already produced by Op p; Op q cannot produce it too");
   EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in", "other"}, {"other"}); }),
             "addOp: Op q reads its own output other");
+  EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in"}, {"other", "other"}); }),
+            "addOp: Op q lists output other twice");
   EXPECT_EQ(snapshot(graph), after);
+  // What the graph holds decides, not the fields a caller set by hand: p still produces out
+  // after out was told otherwise, and in named as produced by an op that does not list it.
+  out->resetProducer();
+  EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in"}, {"out"}); }),
+            "addOp: Tensor out is already produced by Op p; Op q cannot produce it too");
+  out->setProducer(op);
+  graph.getTensor("in")->setProducer(op);
+  EXPECT_EQ(errorText<std::runtime_error>([&] { addPlain("q", {"in"}, {"other"}); }),
+            "addOp: Tensor in referred to as input for Op q names Op p as its producer, which is "
+            "not an op of the graph producing it");
 }
 
 TEST(AddOpLinked, ChecksNameAndTensorsThenInserts) {
