@@ -101,6 +101,38 @@ bool showsCurrentData(const Zil_Tensor_t& record, const IrTensor& tensor) {
 
 }  // namespace
 
+namespace {
+
+// An attribute tensor whose values a rewrite copied into the record (as a scalar, or into a
+// tensor of the record's own): the record shows them while the tensor's data are the data read,
+// at the same address, of the same size and with the same leading bytes (every rewrite reads
+// within them), however they were changed in between.
+class ReadTensor {
+ public:
+  static constexpr uint32_t kSnapshotBytes = 16;
+
+  explicit ReadTensor(std::shared_ptr<IrStaticTensor> tensor)
+      : tensor_(std::move(tensor)), data_(tensor_->currentData()), size_(tensor_->getDataSize()) {
+    snapshotSize_ = data_ == nullptr ? 0 : std::min(size_, kSnapshotBytes);
+    if (snapshotSize_ != 0) std::memcpy(snapshot_, data_, snapshotSize_);
+  }
+
+  bool current() const {
+    return tensor_->currentData() == data_ && tensor_->getDataSize() == size_ &&
+           (snapshotSize_ == 0 || std::memcmp(data_, snapshot_, snapshotSize_) == 0);
+  }
+  const std::string& name() const { return tensor_->name(); }
+
+ private:
+  std::shared_ptr<IrStaticTensor> tensor_;
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t snapshotSize_;
+  uint8_t snapshot_[kSnapshotBytes] = {};
+};
+
+}  // namespace
+
 // What the record of a tensor parameter points at (the record lives only in the op config's
 // params), and the record.
 struct IrZilTranslator::ParamTensor {
@@ -130,15 +162,20 @@ struct IrZilTranslator::TranslatedOp {
   // instead of a copy; these arrays then stay empty.
   std::unique_ptr<Zil_Tensor_t[]> inputs;
   std::unique_ptr<Zil_Tensor_t[]> outputs;
-  // The string values of parameters the records point at (package name, op type and parameter
-  // names are the translator's shared texts). Room for all of them is made before the first is
-  // kept, so none ever moves.
-  std::unique_ptr<std::string[]> texts;
+  // What few entries keep, out of line. The string values of parameters the records point at
+  // (package name, op type and parameter names are the translator's shared texts): room for all
+  // of them is made before the first is kept, so none ever moves. The attribute tensors whose
+  // values the translation rewrote into the record.
+  struct Rare {
+    std::unique_ptr<std::string[]> texts;
+    uint32_t numTexts = 0;
+    uint32_t textRoom = 0;
+    std::vector<ReadTensor> readTensors;
+  };
+  std::unique_ptr<Rare> rare;
   // The tensor entries whose records inputs and outputs copy or point at.
   std::unique_ptr<TensorEntryPtr[]> tensors;
   std::unique_ptr<ParamTensor[]> paramTensors;
-  uint32_t numTexts = 0;
-  uint32_t textRoom = 0;
   uint32_t numTensors = 0;
   uint32_t tensorRoom = 0;
   uint32_t numTensorParams = 0;
@@ -158,16 +195,23 @@ struct IrZilTranslator::TranslatedOp {
   TranslatedOp(const TranslatedOp&) = delete;
   TranslatedOp& operator=(const TranslatedOp&) = delete;
 
+  Rare& rareParts() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
+  }
+
   void reserveTexts(std::size_t numStrings) {
-    texts = numStrings == 0 ? nullptr : std::make_unique<std::string[]>(numStrings);
-    textRoom = static_cast<uint32_t>(numStrings);
+    if (numStrings == 0) return;
+    Rare& kept = rareParts();
+    kept.texts = std::make_unique<std::string[]>(numStrings);
+    kept.textRoom = static_cast<uint32_t>(numStrings);
   }
 
   const char* keep(std::string text) {
-    if (numTexts == textRoom)
+    if (!rare || rare->numTexts == rare->textRoom)
       throw std::logic_error("IrZilTranslator: more op texts than reserved");
-    texts[numTexts] = std::move(text);
-    return texts[numTexts++].c_str();
+    rare->texts[rare->numTexts] = std::move(text);
+    return rare->texts[rare->numTexts++].c_str();
   }
 
   void reserveTensors(std::size_t count) {
@@ -197,7 +241,8 @@ struct IrZilTranslator::TranslatedOp {
     for (uint32_t i = kInputBits; i < numInputs; ++i) {
       if (!showsCurrentData(tensors[i]->record, *tensors[i]->tensor)) return false;
     }
-    return true;
+    return !rare || std::all_of(rare->readTensors.begin(), rare->readTensors.end(),
+                                [](const ReadTensor& read) { return read.current(); });
   }
 
   void keepTensor(const TensorEntryPtr& entry) {
@@ -424,16 +469,23 @@ void asScalar(IrAttributes& attrs, const char* key, uint32_t value) {
 // runtime takes stride and dilation as UINT_32 scalars and the pads as a tensor of dims [2].
 // Other lengths are left as they are, for the runtime to refuse. The IR's "DepthWise_Conv1d" is
 // the runtime's "DepthWiseConv1d".
-std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
+// The tensors whose values a rewrite read, in reading order.
+using ReadTensors = std::vector<std::shared_ptr<IrStaticTensor>>;
+
+std::string conv1dRewrite(IrAttributes& attrs, const std::string& type, ReadTensors& read) {
   for (const char* key : {"stride", "dilation"}) {
     const auto tensor = wordTensorOf(attrs, key);
-    if (tensor && tensor->elements() == 1) asScalar(attrs, key, tensor->getElement<uint32_t>(0));
+    if (tensor && tensor->elements() == 1) {
+      asScalar(attrs, key, tensor->getElement<uint32_t>(0));
+      read.push_back(tensor);
+    }
   }
   const auto pads = wordTensorOf(attrs, "pad_amount");
   if (pads && pads->dataType() == ZIL_DATATYPE_UINT_32 &&
       pads->dims() == std::vector<uint32_t>{1, 2}) {
     ops::replaceWithUint32Tensor(attrs, "pad_amount", {2},
                                  {pads->getElement<uint32_t>(0), pads->getElement<uint32_t>(1)});
+    read.push_back(pads);
   }
   return type == "Conv1d" ? type : "DepthWiseConv1d";
 }
@@ -441,10 +493,12 @@ std::string conv1dRewrite(IrAttributes& attrs, const std::string& type) {
 // TransposeConv1dOp keeps "stride" and "output_padding" as tensors of one value per spatial axis;
 // the runtime's TransposeConv1d takes both as UINT_32 scalars: value 0 of each tensor, read
 // bounded, with the attribute's usage.
-void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName) {
+void transposeConv1dRewrite(IrAttributes& attrs, const std::string& opName, ReadTensors& read) {
   for (const char* key : {"stride", "output_padding"}) {
     if (!attrs.has(key) || attrs.getAttribute(key).getAttrType() != ZIL_PARAMTYPE_TENSOR) continue;
+    auto tensor = attrs.getAttribute(key).getStaticTensor();
     asScalar(attrs, key, ops::readAttrWord<uint32_t>(attrs, key, "getZilOp", 0, opName));
+    read.push_back(std::move(tensor));
   }
 }
 
@@ -512,9 +566,11 @@ bool rewritesAttributes(const std::string& type) {
 
 // Chooses the runtime op type. The types that rewrite attributes for it rewrite *writable, the
 // record's own copy of the op's map (never null for them): the op itself is never changed by its
-// translation. readable is what the others read.
+// translation. readable is what the others read. read gets the attribute tensors whose values
+// went into the record.
 std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
-                                        const IrAttributes& readable, const std::string& backend) {
+                                        const IrAttributes& readable, const std::string& backend,
+                                        ReadTensors& read) {
   const std::string& type = op.getType();
   const std::string& name = op.getName();
   auto readString = [&](const char* key) -> std::string {
@@ -536,10 +592,10 @@ std::optional<std::string> chooseOpType(ops::IrOp& op, IrAttributes* writable,
   }
   if (type == "Neuron") return neuronRewrite(attrs, name);
   if (type == "Resize") return resizeRewrite(op, attrs, backend);
-  if (type == "Conv1d" || type == "DepthWise_Conv1d") return conv1dRewrite(attrs, type);
+  if (type == "Conv1d" || type == "DepthWise_Conv1d") return conv1dRewrite(attrs, type, read);
   if (type == "Pool" || type == "Pool3d") return poolRewrite(attrs);
   if (type == "TransposeConv1d") {
-    transposeConv1dRewrite(attrs, name);
+    transposeConv1dRewrite(attrs, name, read);
     return type;
   }
   return colorTransformRewrite(attrs, name);
@@ -680,11 +736,16 @@ uint64_t IrZilTranslator::changeCount() const {
 
 bool IrZilTranslator::invalidated(const TranslatedOp& entry) const {
   if (invalidatedNames.empty()) return false;
+  const auto invalidatedSince = [&](const std::string& name) {
+    const auto found = invalidatedNames.find(name);
+    return found != invalidatedNames.end() && found->second > entry.verified;
+  };
   for (uint32_t i = 0; i < entry.numTensorParams; ++i) {
-    const auto found = invalidatedNames.find(entry.paramTensors[i].store.name);
-    if (found != invalidatedNames.end() && found->second > entry.verified) return true;
+    if (invalidatedSince(entry.paramTensors[i].store.name)) return true;
   }
-  return false;
+  return entry.rare &&
+         std::any_of(entry.rare->readTensors.begin(), entry.rare->readTensors.end(),
+                     [&](const ReadTensor& read) { return invalidatedSince(read.name()); });
 }
 
 IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool skipStaticData,
@@ -707,7 +768,13 @@ IrZilTranslator::OpEntryPtr IrZilTranslator::translateOp(ops::IrOp& op, bool ski
   config.name = entry->name.c_str();
   std::string packageName = attrs.has("packageName") ? attrs.getAttr<std::string>("packageName")
                                                      : std::string("pelo.vonk");
-  const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend);
+  ReadTensors read;
+  const auto opType = chooseOpType(op, rewritten ? &*rewritten : nullptr, attrs, backend, read);
+  if (!read.empty()) {
+    std::vector<ReadTensor>& kept = entry->rareParts().readTensors;
+    kept.reserve(read.size());
+    for (auto& tensor : read) kept.emplace_back(std::move(tensor));
+  }
   // The map is final once the op type is chosen.
   const std::span<const char* const> irOnly = irOnlyKeys(op.getType());
   const auto isCore = [irOnly](const auto& item) {

@@ -19,12 +19,15 @@
 // Cache hits. An entry remembers the object it translated (a weak reference to the op; the tensor
 // itself) and is a hit only for that same living object under that same name, and only while the
 // data of the constants it was lent (an op's constant inputs and tensor parameters) are still the
-// constants' own (their data pointer and size unchanged): replacing a constant's data needs no
-// invalidation. A lookup that finds an entry of another or a dead object, or of replaced data,
-// translates afresh; the old entry is kept until its cache is cleared, so records returned
-// earlier stay valid as long as before (and with them the replaced data they point at). Entries
-// are never updated: after an object changes otherwise (shape, type, quantization, links,
-// attributes), invalidateOp / invalidateTensor make the next lookup translate it afresh.
+// constants' own (their data pointer and size unchanged), and while the attribute tensors whose
+// values the translation rewrote into the record (the 1-D convolutions' "stride", "dilation",
+// "pad_amount" and "output_padding") hold the data it read (the same pointer, size and bytes):
+// replacing or rewriting such data needs no invalidation. A lookup that finds an entry of another
+// or a dead object, or of replaced data, translates afresh; the old entry is kept until its cache
+// is cleared, so records returned earlier stay valid as long as before (and with them the replaced
+// data they point at). Entries are never updated: after an object changes otherwise (shape, type,
+// quantization, links, attributes), invalidateOp / invalidateTensor make the next lookup translate
+// it afresh.
 //
 // One use. getZilOpOnce translates an op for a single check without caching anything, so that
 // validating a whole graph costs no memory per op.
@@ -145,10 +148,11 @@ class IrZilTranslator {
   // that entry become invalid. Nothing happens when no entry has the name.
   void invalidateOp(const std::string& opName);
   // Drops the tensor's entry and the entries of the cached ops that copied its record (as an
-  // input or output now, as a tensor parameter at their next lookup), so that the next lookups
-  // translate them afresh. Records returned for those entries become invalid; a tensor record
-  // still copied elsewhere lives on with that copy. The name is kept until the op cache is
-  // cleared; while any is kept, a hit costs one lookup per tensor parameter of the op.
+  // input or output now, as a tensor parameter or an attribute tensor whose values a rewrite read
+  // at their next lookup), so that the next lookups translate them afresh. Records returned for
+  // those entries become invalid; a tensor record still copied elsewhere lives on with that copy.
+  // The name is kept until the op cache is cleared; while any is kept, a hit costs one lookup per
+  // tensor parameter of the op.
   void invalidateTensor(const std::string& tensorName);
 
   // Number of names in each cache.

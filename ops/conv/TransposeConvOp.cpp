@@ -1,5 +1,6 @@
 #include "ops/conv/TransposeConvOp.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -51,6 +52,19 @@ AxisAttrs readAxis(const IrAttributes& attrs, uint32_t axis, bool withDilation, 
       withDilation ? readAttrWord<uint32_t>(attrs, TransposeConvOp::kDilation, method, axis, opName)
                    : 1;
   return read;
+}
+
+// [begin pad, end pad, output padding] of a requested length: an output padding of the stride or
+// more (which the runtime refuses) trades what it has too much against the paddings, the end pad
+// first, which leaves the length as it is. A length within reach always gets below the stride.
+void keepOutputPaddingBelowStride(std::vector<uint32_t>& pads, uint32_t stride) {
+  if (stride == 0 || pads[2] < stride) return;
+  const uint32_t excess = pads[2] - (stride - 1);
+  const uint32_t fromEnd = std::min(excess, pads[1]);
+  const uint32_t fromBegin = std::min(excess - fromEnd, pads[0]);
+  pads[1] -= fromEnd;
+  pads[0] -= fromBegin;
+  pads[2] -= fromEnd + fromBegin;
 }
 
 }  // namespace
@@ -216,11 +230,16 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   const auto requested =
       readAttrWords<uint32_t>(attrs, kOutputSize, method, spatialAxes, getName());
   std::vector<uint32_t> lengths;
+  // Per axis, the longest output any paddings reach: no padding, and an output padding one below
+  // the stride (the most the runtime takes).
+  std::vector<WideExtent> reachable;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
     lengths.push_back(checkedOutputLength(data[1 + axis], weights[axis], a.padBegin, a.padEnd,
                                           a.stride, a.strategy, a.outputPadding, a.dilation, method,
                                           {"TransposeConv op", &getName(), &getType(), axis}));
+    reachable.push_back((WideExtent{data[1 + axis]} - 1) * a.stride +
+                        effectiveKernel(weights[axis], a.dilation) + a.stride - 1);
   }
 
   bool allRequested = true;
@@ -243,6 +262,15 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
         }
         padding.push_back(requested[axis] - lengths[axis]);
       }
+      // A length past every padding's reach would take an output padding of the stride or more.
+      for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
+        if (requested[axis] > lengths[axis] && requested[axis] > reachable[axis]) {
+          throwError<std::invalid_argument>(
+              method, "TransposeConv op ", getName(), " requests output size ", requested[axis],
+              " along spatial axis ", axis, ", but the longest length reachable is ",
+              wideText(reachable[axis]), ": the output padding must stay below the stride.");
+        }
+      }
       replaceWithUint32Tensor(attrs, kOutputPadding, {spatialAxes}, padding);
     }
     lengths = requested;
@@ -258,9 +286,10 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   std::vector<uint32_t> outputPadding;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
-    const auto explicitPads =
+    auto explicitPads =
         calcExplicitPaddingSize(data[1 + axis], lengths[axis], weights[axis], a.stride, a.strategy,
                                 a.padBegin, a.padEnd, a.outputPadding, a.dilation);
+    if (allRequested) keepOutputPaddingBelowStride(explicitPads, a.stride);
     pads.push_back(explicitPads[0]);
     pads.push_back(explicitPads[1]);
     outputPadding.push_back(explicitPads[2]);

@@ -110,10 +110,12 @@ T2 = dict(stride=[2, 2], pads=[[1, 1], [1, 1]])
     ("last", [1, 64, 56, 56], [64, 32, 3, 3],
      dict(T2, out_pad=[0, 0], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END),
      [1, 32, 112, 112], ([2, 2], [0, 1, 0, 1]), [0, 0]),
-    # Requested output sizes under SAME_END: longer grows the output padding, shorter the paddings.
+    # Requested output sizes under SAME_END: longer grows the output padding, shorter the paddings;
+    # an output padding that would reach the stride gives up what it has too much against the
+    # paddings (the longest length in reach: 113 + 1).
     ("first", [1, 56, 56, 64], [3, 3, 64, 32],
-     dict(T2, out_pad=[0, 0], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END, output_size=[120, 120]),
-     [1, 120, 120, 32], ([2, 2], [0, 1, 0, 1]), [8, 8]),
+     dict(T2, out_pad=[0, 0], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END, output_size=[114, 114]),
+     [1, 114, 114, 32], ([2, 2], [0, 0, 0, 0]), [1, 1]),
     ("first", [1, 56, 56, 64], [3, 3, 64, 32],
      dict(T2, out_pad=[0, 0], strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END, output_size=[113, 113]),
      [1, 113, 113, 32], ([2, 2], [0, 1, 0, 1]), [1, 1]),
@@ -142,7 +144,7 @@ T2 = dict(stride=[2, 2], pads=[[1, 1], [1, 1]])
     ("first", [1, 4, 8, 8, 16], [3, 3, 3, 16, 8],
      dict(stride=[2, 2, 2], pads=[0] * 6, dilation=[2, 1, 1],
           strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END, output_size=[10, 17, 16]),
-     [1, 10, 17, 16, 8], ([3, 2], [1, 2, 0, 1, 0, 1]), [2, 1, 0]),
+     [1, 10, 17, 16, 8], ([3, 2], [1, 1, 0, 1, 0, 1]), [1, 1, 0]),
     ("last", [1, 16, 4, 8, 8], [16, 8, 3, 3, 3],
      dict(stride=[2, 2, 2], pads=[0] * 6, dilation=[2, 1, 1],
           strategy=PS.PADDING_SIZE_IMPLICIT_VALID),
@@ -195,8 +197,8 @@ def test_refusals_leave_the_attributes_unchanged():
     # A requested length that needs more output padding than the stride allows.
     (1, [1, 4, 1], [1, 1, 1], dict(stride=[2], pads=[0, 0], output_size=[10],
                                 strategy=PS.PADDING_SIZE_IMPLICIT_SAME_END), ValueError,
-     "calcExplicitPaddingSize: Unable to adjust TransposeConv implicit pad strategy. Got pad "
-     "difference of 1, which is greater than the allowed pad difference -1"),
+     "inferOutputShapes: TransposeConv op t requests output size 10 along spatial axis 0, but the "
+     "longest length reachable is 8: the output padding must stay below the stride."),
     (2, [1, 4, 4, 1], [3, 1, 1], dict(stride=[1, 1], pads=[0] * 4), ValueError,
      "inferOutputShapes: TransposeConv op t of type TransposeConv2d needs weights of rank 4, but "
      "got rank 3."),

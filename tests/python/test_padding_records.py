@@ -149,6 +149,69 @@ def test_transposed_output_padding_written_with_the_paddings():
     assert pads_of(same, "output_padding") == [2]
 
 
+# ---- Requested output sizes of the transposed convolutions --------------------------------------
+# The longest length an axis reaches: no padding and an output padding one below the stride (the
+# most the runtime takes), (input - 1) x stride + kernel + stride - 1. A requested size up to it
+# validates, under every strategy and whatever paddings were given (an output padding that would
+# reach the stride trades the excess against the paddings); one past it is refused at add_op.
+
+# (family, the longest length per axis)
+REACH = {"transpose-conv1d": [9], "transpose-conv2d": [10, 9], "transpose-conv3d": [10, 9, 5]}
+
+
+@pytest.mark.parametrize("family", REACH)
+@pytest.mark.parametrize("strategy", STRATEGIES, ids=lambda s: s.name)
+@pytest.mark.parametrize("given", [[0, 0], [1, 2]], ids=["zero-pads", "given-pads"])
+def test_requested_sizes_in_reach_validate_and_past_it_are_refused(capfd, family, strategy,
+                                                                    given):
+    cls, data, weights, entries = FAMILIES[family]
+    reach = REACH[family]
+    strides = entries([[0, 0]])["stride"].get_data().reshape(-1).tolist()
+
+    def with_size(size):
+        return dict(entries([given] * len(reach)),
+                    output_size=("Tensor", u32("output_size", size), SUPPL))
+
+    graph, op = build(cls, data, weights, with_size(reach), strategy)
+    assert graph.get_tensor("y").dims()[1:-1] == reach
+    assert all(p < s for p, s in zip(pads_of(op, "output_padding"), strides))
+    assert graph.validate_graph() is None
+    capfd.readouterr()
+    for axis in range(len(reach)):
+        size = list(reach)
+        size[axis] += 1
+        text = error(ValueError, lambda: build(cls, data, weights, with_size(size), strategy))
+        assert text == (f"inferOutputShapes: TransposeConv op op requests output size {size[axis]} "
+                        f"along spatial axis {axis}, but the longest length reachable is "
+                        f"{reach[axis]}: the output padding must stay below the stride.")
+
+
+def test_a_refused_output_size_leaves_nothing_in_the_graph():
+    graph = m.IrGraph("g")
+    graph.add_tensor("x", [1, 4, 4, 2])
+    graph.add_static_tensor("w", np.ones((3, 3, 2, 2), np.float32))
+    before = graph_state(graph)
+    for strategy, size in [(PS.PADDING_SIZE_EXPLICIT, 11), (VALID, 12), (SE, 11)]:
+        attrs = attrs_of(**window([2, 2], [[0, 0], [0, 0]],
+                                  output_size=("Tensor", u32("output_size", [size, size]), SUPPL),
+                                  padding_size_strategy=("Uint8", int(strategy), SUPPL)))
+        op = m.TransposeConv2dOp("t", attrs)
+        assert error(ValueError, lambda: graph.add_op(op, ["x", "w"], ["y"])) == (
+            f"inferOutputShapes: TransposeConv op t requests output size {size} along spatial "
+            "axis 0, but the longest length reachable is 10: the output padding must stay below "
+            "the stride.")
+        assert graph_state(graph) == before and not graph.has_op("t")
+        assert pads_of(op, "output_padding") == [0, 0]
+    # What was refused before only for its output padding: SAME_END at 10 validates now.
+    attrs = attrs_of(**window([2, 2], [[0, 0], [0, 0]],
+                              output_size=("Tensor", u32("output_size", [10, 10]), SUPPL),
+                              padding_size_strategy=("Uint8", int(SE), SUPPL)))
+    graph.add_op(m.TransposeConv2dOp("t", attrs), ["x", "w"], ["y"])
+    assert graph.get_tensor("y").dims() == [1, 10, 10, 2]
+    assert pads_of(graph.get_op("t"), "output_padding") == [1, 1]
+    assert graph.validate_graph() is None
+
+
 def test_1d_convolution_keeps_its_paddings_where_they_gave_the_shape():
     attrs = attrs_of(**window([1], [[1, 1]]))
     given = attrs.get_static_tensor("pad_amount")

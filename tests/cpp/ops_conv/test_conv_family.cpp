@@ -170,7 +170,7 @@ TEST(FullyConnectedResize, ChecksTheWeightsAsInferenceReadsThem) {
 }
 
 TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
-  FileBackedWords outputSize("output_size", {2}, {120, 120});
+  FileBackedWords outputSize("output_size", {2}, {114, 114});
   const auto& external = outputSize.tensor;
   auto map = attrs();
   map->add("stride", uint32Tensor("stride", {2, 2}));
@@ -182,8 +182,8 @@ TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
   auto op = std::make_shared<TransposeConv2dOp>(
       "t", map, IrOp::TensorList{tensor("x", {1, 56, 56, 64}), tensor("w", {3, 3, 64, 32})});
   ASSERT_FALSE(external->isDataLoaded());
-  EXPECT_EQ(op->inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{1, 120, 120, 32}}));
-  EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{8, 8}));
+  EXPECT_EQ(op->inferOutputShapes(ops_test::irOrder(), 1), (std::vector<Dims>{{1, 114, 114, 32}}));
+  EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{1, 1}));
 }
 
 TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {

@@ -427,3 +427,134 @@ TEST(TranslatorCacheData, InvalidatingATensorParameterRebuildsTheOpsHoldingIt) {
 }
 
 }  // namespace
+
+// ---- Attribute tensors rewritten into the record ----
+// The 1-D convolutions' "stride", "dilation" and "output_padding" become scalars of the record and
+// "pad_amount" a tensor of its own: the attribute tensors are neither parameters nor inputs, yet
+// a cached record follows their data however they change, and invalidateTensor reaches it.
+
+namespace {
+
+struct RewrittenAttribute {
+  const char* type;
+  const char* key;
+  std::vector<uint32_t> before;  // [before, after] pads for "pad_amount", else one value
+  std::vector<uint32_t> after;
+};
+
+const RewrittenAttribute kRewritten[] = {
+    {"Conv1d", "stride", {1}, {2}},
+    {"Conv1d", "dilation", {1}, {3}},
+    {"Conv1d", "pad_amount", {0, 1}, {4, 5}},
+    {"DepthWise_Conv1d", "stride", {1}, {2}},
+    {"DepthWise_Conv1d", "dilation", {1}, {3}},
+    {"DepthWise_Conv1d", "pad_amount", {0, 1}, {4, 5}},
+    {"TransposeConv1d", "stride", {2}, {3}},
+    {"TransposeConv1d", "output_padding", {0}, {1}},
+};
+
+// Ways to give an attribute tensor new values, with or without invalidating it by name.
+struct AttributeChange {
+  const char* what;
+  std::function<void(IrStaticTensor&, const std::vector<uint32_t>&)> apply;
+  bool invalidate;
+};
+
+const AttributeChange kAttributeChanges[] = {
+    {"updateData in place",
+     [](IrStaticTensor& t, const std::vector<uint32_t>& v) {
+       t.updateData(v.data(), t.getDataSize(), false);
+     },
+     false},
+    {"updateData, handed over",
+     [](IrStaticTensor& t, const std::vector<uint32_t>& v) {
+       t.updateData(tensor_test::bufferOf(v).release(), t.getDataSize(), true);
+     },
+     false},
+    {"copyData",
+     [](IrStaticTensor& t, const std::vector<uint32_t>& v) {
+       t.copyData(v.data(), static_cast<uint32_t>(v.size() * sizeof(uint32_t)));
+     },
+     false},
+    {"setData",
+     [](IrStaticTensor& t, const std::vector<uint32_t>& v) { t.setData(tensor_test::bufferOf(v)); },
+     false},
+    {"copyData, then invalidateTensor",
+     [](IrStaticTensor& t, const std::vector<uint32_t>& v) {
+       t.copyData(v.data(), static_cast<uint32_t>(v.size() * sizeof(uint32_t)));
+     },
+     true},
+};
+
+// An op of the type with every attribute its rewrite reads at the values of one case.
+std::shared_ptr<IrOp> rewrittenOp(const RewrittenAttribute& c) {
+  auto attrs = std::make_shared<IrAttributes>();
+  const auto pads =
+      std::make_shared<IrStaticTensor>("pad_amount", std::vector<uint32_t>{1, 2}, 8,
+                                       std::vector<uint32_t>{0, 1}.data(), ZIL_DATATYPE_UINT_32);
+  attrs->add("pad_amount", pads);
+  attrs->add("stride", words("stride", {c.type == std::string("TransposeConv1d") ? 2u : 1u}));
+  attrs->add("dilation", words("dilation", {1}));
+  attrs->add("output_padding", words("output_padding", {0}));
+  if (c.key == std::string("pad_amount")) {
+    attrs->add(c.key, std::make_shared<IrStaticTensor>("pad_amount", std::vector<uint32_t>{1, 2}, 8,
+                                                       c.before.data(), ZIL_DATATYPE_UINT_32));
+  } else {
+    attrs->add(c.key, words(c.key, c.before));
+  }
+  return makeOp("op", c.type, attrs);
+}
+
+// What the record shows for the attribute: the scalar, or the words of its pads tensor.
+std::vector<uint32_t> recordValue(const Zil_OpConfig_t* config, const std::string& key) {
+  const Zil_Param_t* found = param(config, key);
+  if (found == nullptr) return {};
+  if (found->paramType == ZIL_PARAMTYPE_SCALAR) return {found->scalarParam.value.uint32Value};
+  const Zil_Tensor_t& record = found->tensorParam;
+  std::vector<uint32_t> values(record.clientBuf.dataSize / sizeof(uint32_t));
+  std::memcpy(values.data(), record.clientBuf.data, values.size() * sizeof(uint32_t));
+  return values;
+}
+
+}  // namespace
+
+TEST(TranslatorCacheRewrites, RecordsFollowTheAttributeTensorsTheyRead) {
+  for (const RewrittenAttribute& c : kRewritten) {
+    for (const AttributeChange& change : kAttributeChanges) {
+      const std::string what = std::string(c.type) + " " + c.key + ", " + change.what;
+      auto op = rewrittenOp(c);
+      IrZilTranslator translator;
+      const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+      ASSERT_EQ(recordValue(first, c.key), c.before) << what;
+      EXPECT_EQ(translator.getZilOp(op, false, ""), first) << what;  // unchanged: a hit
+      change.apply(*op->getAttrs()->getStaticTensor(c.key), c.after);
+      if (change.invalidate) translator.invalidateTensor(c.key);
+      const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+      EXPECT_NE(fresh, first) << what;
+      EXPECT_EQ(recordValue(fresh, c.key), c.after) << what;
+      EXPECT_EQ(translator.getZilOp(op, false, ""), fresh) << what;
+      // A translator that never saw the op agrees. The record returned before is still readable
+      // unless it was invalidated (which ends the records returned for it).
+      IrZilTranslator other;
+      EXPECT_EQ(recordValue(other.getZilOp(op, false, ""), c.key), c.after) << what;
+      if (!change.invalidate) EXPECT_EQ(recordValue(first, c.key), c.before) << what;
+      // A check of the op for one use sees the new values too.
+      EXPECT_EQ(recordValue(translator.getZilOpOnce(*op, false, "").get(), c.key), c.after) << what;
+    }
+  }
+}
+
+TEST(TranslatorCacheRewrites, InvalidatingAnAttributeTensorReachesTheRecord) {
+  for (const RewrittenAttribute& c : kRewritten) {
+    auto op = rewrittenOp(c);
+    IrZilTranslator translator;
+    const Zil_OpConfig_t* first = translator.getZilOp(op, false, "");
+    translator.invalidateTensor("unrelated");
+    EXPECT_EQ(translator.getZilOp(op, false, ""), first) << c.type << " " << c.key;
+    translator.invalidateTensor(c.key);
+    const Zil_OpConfig_t* fresh = translator.getZilOp(op, false, "");
+    EXPECT_NE(fresh, first) << c.type << " " << c.key;
+    EXPECT_EQ(recordValue(fresh, c.key), c.before) << c.type << " " << c.key;
+    EXPECT_EQ(translator.getZilOp(op, false, ""), fresh) << c.type << " " << c.key;
+  }
+}
