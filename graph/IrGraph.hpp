@@ -217,15 +217,15 @@ class IrGraph {
   // (and the op's own validateOp) has passed, the tensors are linked back to the op where the
   // caller has not linked them yet. The checks go by what the graph holds, whatever producer
   // and consumer fields the caller set by hand before the call; a refusal leaves them as they
-  // were. insertAtIndex -1 appends; 0 to the op count inserts before
-  // that position; other values: std::invalid_argument.
+  // were. insertAtIndex -1 appends; 0 to the op count inserts before that position; other
+  // values: std::invalid_argument.
   void addOp(const OpPtr& op, int32_t insertAtIndex = -1, bool doValidation = false);
   // Links the named inputs, canonicalises the op, infers its output shapes and data types,
   // creates or reuses the output tensors (a declared tensor without producer; one that another
   // op produces is refused, naming both; a name given twice is refused), optionally validates
-  // and inserts the op. Every check of
-  // the arguments (op name, input names, index, axis format count, output producers, links the op
-  // came with) comes before any change, and a failure in a later step undoes what it changed.
+  // and inserts the op. Every check of the arguments (op name, input names, index, axis format
+  // count, output producers, links the op came with) comes before any change, and a failure in a
+  // later step undoes what it changed.
   void addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
              const std::vector<std::string>& outputNames,
              const std::vector<AxisFormat>& outputAxisFormats = {}, int32_t insertAtIndex = -1,
@@ -405,9 +405,9 @@ class IrGraph {
                            size_t outputCount) const;
   // Refuses the op (whose tensor lists are given) when one of its first inputCount inputs or
   // first outputCount outputs is not the map's tensor of its name, when an output has another
-  // producer (requireNoOtherProducer, naming it) and, with
-  // backLinked, when an input does not list the op as a consumer or an output does not name it as
-  // its producer. Notes the op as the producer of each output that passed.
+  // producer (requireNoOtherProducer, naming it) and, with backLinked, when an input does not list
+  // the op as a consumer or an output does not name it as its producer. Notes the op as the
+  // producer of each output that passed.
   void requireLinkedTensors(const OpPtr& op, const std::vector<TensorPtr>& inputs,
                             const std::vector<TensorPtr>& outputs, size_t inputCount,
                             size_t outputCount, bool backLinked);

@@ -488,20 +488,18 @@ const AttributeChange kAttributeChanges[] = {
 
 // An op of the type with every attribute its rewrite reads at the values of one case.
 std::shared_ptr<IrOp> rewrittenOp(const RewrittenAttribute& c) {
+  const auto valueOf = [&](const std::string& key, std::vector<uint32_t> otherwise) {
+    return key == c.key ? c.before : otherwise;
+  };
+  const std::vector<uint32_t> pads = valueOf("pad_amount", {0, 1});
   auto attrs = std::make_shared<IrAttributes>();
-  const auto pads =
-      std::make_shared<IrStaticTensor>("pad_amount", std::vector<uint32_t>{1, 2}, 8,
-                                       std::vector<uint32_t>{0, 1}.data(), ZIL_DATATYPE_UINT_32);
-  attrs->add("pad_amount", pads);
-  attrs->add("stride", words("stride", {c.type == std::string("TransposeConv1d") ? 2u : 1u}));
-  attrs->add("dilation", words("dilation", {1}));
-  attrs->add("output_padding", words("output_padding", {0}));
-  if (c.key == std::string("pad_amount")) {
-    attrs->add(c.key, std::make_shared<IrStaticTensor>("pad_amount", std::vector<uint32_t>{1, 2}, 8,
-                                                       c.before.data(), ZIL_DATATYPE_UINT_32));
-  } else {
-    attrs->add(c.key, words(c.key, c.before));
-  }
+  attrs->add("pad_amount",
+             std::make_shared<IrStaticTensor>("pad_amount", std::vector<uint32_t>{1, 2}, 8,
+                                              pads.data(), ZIL_DATATYPE_UINT_32));
+  const uint32_t stride = c.type == std::string("TransposeConv1d") ? 2 : 1;
+  attrs->add("stride", words("stride", valueOf("stride", {stride})));
+  attrs->add("dilation", words("dilation", valueOf("dilation", {1})));
+  attrs->add("output_padding", words("output_padding", valueOf("output_padding", {0})));
   return makeOp("op", c.type, attrs);
 }
 
