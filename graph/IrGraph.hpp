@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -212,20 +211,20 @@ class IrGraph {
 
   // ---- Ops -------------------------------------------------------------------------------------
   // An op whose tensors are linked already: each must be the graph's tensor of its name, no
-  // output may have another producer, no output may be listed twice, no input may be one of its
-  // outputs and an input's producer must be an op of the graph that lists it; once every check
-  // (and the op's own validateOp) has passed, the tensors are linked back to the op where the
-  // caller has not linked them yet. The checks go by what the graph holds, whatever producer
-  // and consumer fields the caller set by hand before the call; a refusal leaves them as they
-  // were. insertAtIndex -1 appends; 0 to the op count inserts before that position; other
-  // values: std::invalid_argument.
+  // output may be listed by another op of the graph, no output may be listed twice, no input may
+  // be one of its outputs and an input's producer must be an op of the graph that lists it; once
+  // every check (and the op's own validateOp) has passed, the tensors are linked back to the op
+  // where the caller has not linked them yet. Who produces a tensor is read from the ops that
+  // list it (IrTensor::getOutputListers), whatever producer and consumer fields the caller set by
+  // hand before the call; a refusal leaves them as they were. insertAtIndex -1 appends; 0 to the
+  // op count inserts before that position; other values: std::invalid_argument.
   void addOp(const OpPtr& op, int32_t insertAtIndex = -1, bool doValidation = false);
   // Links the named inputs, canonicalises the op, infers its output shapes and data types,
-  // creates or reuses the output tensors (a declared tensor without producer; one that another
-  // op produces is refused, naming both; a name given twice is refused), optionally validates
-  // and inserts the op. Every check of the arguments (op name, input names, index, axis format
-  // count, output producers, links the op came with) comes before any change, and a failure in a
-  // later step undoes what it changed.
+  // creates or reuses the output tensors (a tensor no op of the graph lists; one that another op
+  // of the graph lists is refused, naming both; a name given twice is refused), optionally
+  // validates and inserts the op. Every check of the arguments (op name, input names, index, axis
+  // format count, output producers, links the op came with) comes before any change, and a failure
+  // in a later step undoes what it changed.
   void addOp(const OpPtr& op, const std::vector<std::string>& inputNames,
              const std::vector<std::string>& outputNames,
              const std::vector<AxisFormat>& outputAxisFormats = {}, int32_t insertAtIndex = -1,
@@ -404,24 +403,16 @@ class IrGraph {
                            const std::vector<TensorPtr>& outputs, size_t inputCount,
                            size_t outputCount) const;
   // Refuses the op (whose tensor lists are given) when one of its first inputCount inputs or
-  // first outputCount outputs is not the map's tensor of its name, when an output has another
-  // producer (requireNoOtherProducer, naming it) and, with backLinked, when an input does not list
-  // the op as a consumer or an output does not name it as its producer. Notes the op as the
-  // producer of each output that passed.
+  // first outputCount outputs is not the map's tensor of its name, when an output is listed by
+  // another op of the graph (requireNoOtherProducer) and, with backLinked, when an input does not
+  // list the op as a consumer or an output does not name it as its producer.
   void requireLinkedTensors(const OpPtr& op, const std::vector<TensorPtr>& inputs,
                             const std::vector<TensorPtr>& outputs, size_t inputCount,
-                            size_t outputCount, bool backLinked);
-  // The graph's own knowledge of who produces a tensor, kept apart from the tensor's producer
-  // field (which any caller can set): each tensor-map entry notes the op the graph last linked as
-  // the tensor's producer. A note is only a hint: it counts while the op is still in the graph
-  // and still lists the tensor as an output, so a stale note is harmless; every road by which an
-  // op of the graph comes to list a tensor as an output writes it.
-  const ops::IrOp* notedProducer(const TensorPtr& tensor, const ops::IrOp* noted) const;
-  void noteProducer(const TensorPtr& tensor, const ops::IrOp* op);
-  // Refuses an output that an op other than op produces: the one the tensor names, or the one
-  // the graph noted for it (noted: the entry's note when the caller has it, else looked up).
-  void requireNoOtherProducer(const TensorPtr& tensor, const OpPtr& op, const std::string& opName,
-                              std::optional<const ops::IrOp*> noted = std::nullopt) const;
+                            size_t outputCount, bool backLinked) const;
+  // Refuses an output that an op of the graph other than op lists, naming that op. The tensor's
+  // producer field takes no part: an op that lists the tensor produces it.
+  void requireNoOtherProducer(const TensorPtr& tensor, const ops::IrOp* op,
+                              const std::string& opName) const;
   // Refuses an input whose producer is the reading op itself, or is not an op of this graph that
   // lists the input as an output.
   void requireSoundProducer(const TensorPtr& input, const OpPtr& op) const;
@@ -478,8 +469,7 @@ class IrGraph {
   void forgetTranslatedTensor(const std::string& tensorName);
 
   std::string name_;
-  // Each tensor's entry notes the op the graph linked as its producer (see noteProducer).
-  NameTable<TensorPtr, const ops::IrOp*> tensorMap_;
+  NameTable<TensorPtr> tensorMap_;
   GraphTensorList inputTensors_;
   GraphTensorList outputTensors_;
   std::vector<std::string> graphOutputNames_;

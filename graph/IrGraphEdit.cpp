@@ -130,10 +130,7 @@ void IrGraph::replace(const OpPtr& oldOp, const OpPtr& newOp) {
     removeOpAsConsumer(oldOp, tensor);
     tensor->addConsumer(newOp);
   }
-  for (const auto& tensor : outputs) {
-    tensor->setProducer(newOp);
-    noteProducer(tensor, newOp.get());
-  }
+  for (const auto& tensor : outputs) tensor->setProducer(newOp);
   forgetTranslatedOp(oldName);
   forgetTranslatedOp(newName);
   if (oldName != newName) {

@@ -125,7 +125,8 @@ struct TensorLinkUndo {
 
   std::pmr::vector<IrGraph::TensorPtr> newConsumerOf;  // tensors that gained the op as a consumer
   std::pmr::vector<Output> outputs;                    // in linking order
-  std::pmr::vector<IrGraph::TensorPtr> newProducerOf;  // linked back, without other changes
+  // Linked back, without other changes: each with the producer it named before.
+  std::pmr::vector<std::pair<IrGraph::TensorPtr, IrGraph::OpPtr>> newProducerOf;
 
   void linkInput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
     // One walk of the consumer set: it grows only when the op was not in it yet.
@@ -137,17 +138,17 @@ struct TensorLinkUndo {
     outputs.push_back({tensor, created ? nullptr : std::make_unique<IrTensor>(*tensor)});
     tensor->setProducer(op);
   }
-  // The op becomes the producer of an output of its own that does not name it yet (the output
-  // has no producer: checked before).
+  // The op becomes the producer of an output of its own that does not name it yet (no other op
+  // of the graph lists the output: checked before; the field may still name an op outside it).
   void linkBackOutput(const IrGraph::TensorPtr& tensor, const IrGraph::OpPtr& op) {
     if (tensor->getProducer() == op) return;
+    newProducerOf.emplace_back(tensor, tensor->getProducer());
     tensor->setProducer(op);
-    newProducerOf.push_back(tensor);
   }
   // Restores the tensors taken over (last link first), the producers linked back and the
   // consumer sets; created tensors are returned so that the caller can drop them from its map.
   std::vector<IrGraph::TensorPtr> undo(const IrGraph::OpPtr& op) {
-    for (const auto& tensor : newProducerOf) tensor->resetProducer();
+    for (const auto& [tensor, before] : newProducerOf) tensor->setProducer(before);
     std::vector<IrGraph::TensorPtr> created;
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
       if (it->before) {
@@ -186,31 +187,12 @@ void IrGraph::checkInsertionIndex(int32_t insertAtIndex, const ops::IrOp& op) co
   }
 }
 
-const ops::IrOp* IrGraph::notedProducer(const TensorPtr& tensor, const ops::IrOp* noted) const {
-  // The op is looked at only once the graph is known to hold it.
-  if (noted == nullptr || !ops_.contains(noted) || !noted->listsOutput(tensor)) return nullptr;
-  return noted;
-}
-
-void IrGraph::noteProducer(const TensorPtr& tensor, const ops::IrOp* op) {
-  const auto [held, noted] = tensorMap_.findWithExtra(tensor->name());
-  if (held != nullptr && *held == tensor) *noted = op;
-}
-
-void IrGraph::requireNoOtherProducer(const TensorPtr& tensor, const OpPtr& op,
-                                     const std::string& opName,
-                                     std::optional<const ops::IrOp*> noted) const {
-  // The op of the graph that produces the tensor comes first: the tensor may name another op, or
-  // nobody, because the caller linked it so by hand. Failing that, a producer the tensor names
-  // is not displaced either.
-  if (!noted) {
-    const ops::IrOp* const* entry = tensorMap_.findExtra(tensor->name());
-    noted = entry == nullptr ? nullptr : *entry;
-  }
-  const ops::IrOp* other = *noted == op.get() ? nullptr : notedProducer(tensor, *noted);
-  if (const OpPtr& producer = tensor->getProducer(); !other && producer && producer != op) {
-    other = producer.get();
-  }
+void IrGraph::requireNoOtherProducer(const TensorPtr& tensor, const ops::IrOp* op,
+                                     const std::string& opName) const {
+  // Ops outside the graph may list the tensor as well (ops the caller linked by hand and never
+  // added, ops pruned or replaced): they produce nothing in this graph.
+  const ops::IrOp* other = tensor->getOutputListers().findIf(
+      [&](const ops::IrOp* lister) { return lister != op && ops_.contains(lister); });
   if (other != nullptr) {
     throwError(kAddOp, "Tensor ", tensor->name(), " is already produced by Op ", other->getName(),
                "; Op ", opName, " cannot produce it too");
@@ -224,7 +206,7 @@ void IrGraph::requireSoundProducer(const TensorPtr& input, const OpPtr& op) cons
     throwError(kAddOp, "Tensor ", input->name(), " referred to as input for Op ", op->getName(),
                " names that op as its producer");
   }
-  if (!ops_.contains(producer.get()) || !producer->listsOutput(input)) {
+  if (!input->getOutputListers().contains(producer.get()) || !ops_.contains(producer.get())) {
     throwError(kAddOp, "Tensor ", input->name(), " referred to as input for Op ", op->getName(),
                " names Op ", producer->getName(),
                " as its producer, which is not an op of the graph producing it");
@@ -246,7 +228,7 @@ void IrGraph::requireNamedTensors(const std::string& opName, const ops::IrOp::Te
 
 void IrGraph::requireLinkedTensors(const OpPtr& op, const ops::IrOp::TensorList& inputs,
                                    const ops::IrOp::TensorList& outputs, size_t inputCount,
-                                   size_t outputCount, bool backLinked) {
+                                   size_t outputCount, bool backLinked) const {
   const std::string& opName = op->getName();
   inputCount = std::min(inputCount, inputs.size());
   outputCount = std::min(outputCount, outputs.size());
@@ -265,16 +247,12 @@ void IrGraph::requireLinkedTensors(const OpPtr& op, const ops::IrOp::TensorList&
   }
   for (size_t i = 0; i < outputCount; ++i) {
     const TensorPtr& output = outputs[i];
-    const auto [held, noted] = tensorMap_.findWithExtra(output->name());
-    if (held == nullptr || *held != output) refuseForeign(output, "output");
-    requireNoOtherProducer(output, op, opName, *noted);
+    if (findTensor(output->name()) != output) refuseForeign(output, "output");
+    requireNoOtherProducer(output, op.get(), opName);
     if (backLinked && output->getProducer() != op) {
       throwError(kAddOp, "Tensor ", output->name(), " referred to as output for Op ", opName,
                  " does not name the op as its producer");
     }
-    // No op of the graph produces the tensor (any earlier note is stale): from now on the op is
-    // the one to look at, should the caller point the tensor elsewhere by hand.
-    *noted = op.get();
   }
 }
 
@@ -284,8 +262,8 @@ void IrGraph::addOp(const OpPtr& op, int32_t insertAtIndex, bool doValidation) {
   if (findOp(opName)) throwError(kAddOp, "Op ", opName, " already exists in graph");
   // The tensors must be the graph's own. The caller may have linked them back to the op already,
   // in any order; what it has not linked yet is linked here, once every check has passed. The
-  // checks read what the graph holds, not what the caller may have set: a tensor that another op
-  // of the graph produces is refused whatever producer it names.
+  // checks read what the ops hold, not what the caller may have set: a tensor that another op of
+  // the graph lists is refused whatever producer it names.
   const ops::IrOp::TensorList inputs = op->getInputs();
   const ops::IrOp::TensorList outputs = op->getOutputs();
   requireNamedTensors(opName, inputs, outputs, inputs.size(), outputs.size());
@@ -378,11 +356,10 @@ void IrGraph::addOpByNames(const OpPtr& op, const std::vector<std::string>& inpu
                                       " output names");
   }
   for (const auto& outputName : outputNames) {
-    // A declared tensor without a producer is taken over; one that an op produces is not.
-    const auto [held, noted] = tensorMap_.findWithExtra(outputName);
-    if (held == nullptr || !*held) continue;
-    requireNoOtherProducer(*held, op, opName, *noted);
-    *noted = op.get();
+    // A declared tensor is taken over; one that another op of the graph lists is not.
+    if (const TensorPtr tensor = findTensor(outputName)) {
+      requireNoOtherProducer(tensor, op.get(), opName);
+    }
   }
   // Links the op came with are checked as addOp checks them: they must be this graph's, linked
   // back. Nothing is locked or looked up again for an op that came without links.

@@ -66,7 +66,6 @@ void IrGraph::squash(const OpPtr& op, const std::string& inputName, bool forceSq
     forgetTranslatedOp(prev->getName());
     prev->replaceOutputTensor(in, out);
     out->setProducer(prev);
-    noteProducer(out, prev.get());
     removeOpAsConsumer(op, in);
     in->resetProducer();
     dropTensor(in);

@@ -28,13 +28,11 @@ IrGraph::StaticTensorPtr IrGraph::getStaticTensor(const std::string& name) const
 void IrGraph::addTensor(const TensorPtr& tensor) {
   if (!tensor) throwError("addTensor", "Invalid tensor");
   // An entry holding an empty pointer counts as absent and is taken over.
-  const auto [stored, noted, added] = tensorMap_.tryEmplaceWithExtra(tensor->name(), tensor);
+  const auto [stored, added] = tensorMap_.tryEmplace(tensor->name(), tensor);
   if (!added) {
     if (*stored) throwError("addTensor", "Tensor ", tensor->name(), " already exists!");
     *stored = tensor;
   }
-  // An op's new output comes with its producer (a note the op's addition confirms).
-  *noted = tensor->getProducer().get();
   if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_WRITE) {
     inputTensors_.append(tensor);
   } else if (tensor->getTensorType() == IR_TENSOR_TYPE_APP_READ) {
@@ -122,10 +120,9 @@ void IrGraph::updateTensorName(const std::string& oldName, const std::string& ne
   if (!tensor) throwError("updateTensorName", "Tensor ", oldName, " does not exist!");
   forgetTranslatedTensor(oldName);
   forgetTranslatedTensor(newName);
-  const ops::IrOp* noted = *tensorMap_.findExtra(oldName);
   tensorMap_.erase(oldName);
   tensor->setName(newName);
-  *std::get<1>(tensorMap_.tryEmplaceWithExtra(newName, tensor)) = noted;
+  tensorMap_[newName] = tensor;
   const IrTracePairs pairs = getTracePairs(TENSOR, oldName);
   if (!pairs.empty()) {
     removeTraceRecord(TENSOR, oldName);
@@ -160,13 +157,8 @@ void IrGraph::swapTensorNames(const std::string& first, const std::string& secon
   forgetTranslatedTensor(second);
   firstTensor->setName(second);
   secondTensor->setName(first);
-  // The notes of the producers go with their tensors.
-  const ops::IrOp* firstNoted = *tensorMap_.findExtra(first);
-  const ops::IrOp* secondNoted = *tensorMap_.findExtra(second);
   tensorMap_[first] = secondTensor;
   tensorMap_[second] = firstTensor;
-  *tensorMap_.findWithExtra(first).second = secondNoted;
-  *tensorMap_.findWithExtra(second).second = firstNoted;
 }
 
 void IrGraph::eraseTensor(const std::string& name) {

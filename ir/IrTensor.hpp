@@ -1,7 +1,8 @@
 // A tensor of the IR graph: a named value with a shape, data types, layouts, a role in the
-// graph, quantization, a sparse description and links to the op that produces it and the ops
-// that consume it. Graphs, ops, the translator and the Python layer share tensors through
-// std::shared_ptr; constant tensors derive from it (ir/IrStaticTensor.hpp).
+// graph, quantization, a sparse description, links to the op that produces it and the ops
+// that consume it, and the record of the ops that list it as an output. Graphs, ops, the translator
+// and the Python layer share tensors through std::shared_ptr; constant tensors derive from it
+// (ir/IrStaticTensor.hpp).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "ir/IrQuantizationInfo.hpp"
 #include "ir/IrSparseParams.hpp"
 #include "ir/IrTensorShape.hpp"
+#include "ir/OutputListers.hpp"
 #include "zil/ZilTypes.hpp"
 
 namespace modeltools {
@@ -31,6 +33,9 @@ bool isFixedPointDataType(Zil_DataType_t dataType);
 bool isIntegralDataType(Zil_DataType_t dataType);
 
 class IrTensor {
+  // Keeps outputListers_.
+  friend class ops::IrOp;
+
  public:
   using OpPtr = std::shared_ptr<ops::IrOp>;
   // Consumers ordered by the address of the op object, without duplicates.
@@ -157,6 +162,10 @@ class IrTensor {
   void setProducer(const OpPtr& op) { producer_ = op; }
   void resetProducer() { producer_.reset(); }
   const ConsumerSet& getConsumers() const { return consumers_; }
+  // The ops that list the tensor among their outputs. Only the ops write it (ops/IrOp.hpp), on
+  // every change of their output links and at their end; copies and assignments of tensors leave
+  // it out. Unlike the producer field, it cannot be set by hand.
+  const OutputListers& getOutputListers() const { return outputListers_; }
   // Nothing when op is already a consumer; std::runtime_error "addConsumer: Invalid op" for an
   // empty pointer.
   void addConsumer(const OpPtr& op);
@@ -290,6 +299,7 @@ class IrTensor {
   std::string name_;
   OpPtr producer_;
   ConsumerSet consumers_;
+  OutputListers outputListers_;
   IrTensorShape shape_;
   Zil_DataType_t unquantizedDataType_;
   AxisFormat axisFormat_;

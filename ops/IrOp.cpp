@@ -129,7 +129,43 @@ IrOp::IrOp(const std::string& name, const std::string& type,
   for (const auto& output : outputs) IrOp::addOutputTensor(output, -1);
 }
 
-IrOp::~IrOp() = default;
+IrOp::IrOp(const IrOp& other)
+    : std::enable_shared_from_this<IrOp>(other),
+      name(other.name),
+      typeAndFlag(other.typeAndFlag),
+      attributes(other.attributes),
+      inputAxisFormats(other.inputAxisFormats),
+      inputs(other.inputs),
+      outputs(other.outputs),
+      linkStamp(other.linkStamp) {
+  noteListings(0, outputs.size());
+}
+
+IrOp& IrOp::operator=(const IrOp& other) {
+  if (this == &other) return *this;
+  // Everything is copied before the op changes, so that a failure leaves it as it was.
+  std::string newName = other.name;
+  AxisFormatList newFormats = other.inputAxisFormats;
+  SmallList<Link, 2> newInputs = other.inputs;
+  SmallList<Link, 1> previousOutputs = other.outputs;
+  std::swap(outputs, previousOutputs);
+  try {
+    noteListings(0, outputs.size());
+  } catch (...) {
+    std::swap(outputs, previousOutputs);
+    throw;
+  }
+  for (const Link& link : previousOutputs) forgetListing(link);
+  name = std::move(newName);
+  typeAndFlag = other.typeAndFlag;
+  attributes = other.attributes;
+  inputAxisFormats = std::move(newFormats);
+  inputs = std::move(newInputs);
+  linkStamp = nextModificationStamp();
+  return *this;
+}
+
+IrOp::~IrOp() { forgetAllListings(); }
 
 const IrAttributes& IrOp::getAttrsOrEmpty() const {
   static const IrAttributes emptyAttributes;
@@ -150,7 +186,13 @@ uint64_t IrOp::paramsCount(const AxisOrderPtr&) { return 0; }
 void IrOp::addOutputTensor(const TensorPtr& tensor, int32_t index) {
   linkStamp = nextModificationStamp();
   checkTensor("addOutputTensor", tensor);
-  addAtIdx(name, outputs, Link(tensor), index);
+  noteListing(tensor);
+  try {
+    addAtIdx(name, outputs, Link(tensor), index);
+  } catch (...) {
+    tensor->outputListers_.remove(this);
+    throw;
+  }
 }
 
 void IrOp::canonicalizeOp(uint32_t) { setCanonicalized(true); }
@@ -257,12 +299,27 @@ IrOp::TensorList IrOp::getInputs() const { return lockAll(name, inputs); }
 
 IrOp::TensorList IrOp::getOutputs() const { return lockAll(name, outputs); }
 
-bool IrOp::listsOutput(const TensorPtr& tensor) const {
-  // A link shares the tensor's owner exactly when it holds the tensor: a live tensor's owner is
-  // never an expired link's.
-  return tensor && std::any_of(outputs.begin(), outputs.end(), [&](const Link& link) {
-           return !link.owner_before(tensor) && !tensor.owner_before(link);
-         });
+void IrOp::noteListing(const TensorPtr& tensor) { tensor->outputListers_.add(this); }
+
+void IrOp::forgetListing(const Link& link) noexcept {
+  // A tensor that is gone took its record with it.
+  if (const TensorPtr tensor = link.lock()) tensor->outputListers_.remove(this);
+}
+
+void IrOp::forgetAllListings() noexcept {
+  for (const Link& link : outputs) forgetListing(link);
+}
+
+void IrOp::noteListings(size_t from, size_t to) {
+  size_t noted = from;
+  try {
+    for (; noted < to; ++noted) {
+      if (const TensorPtr tensor = outputs[noted].lock()) noteListing(tensor);
+    }
+  } catch (...) {
+    while (noted-- > from) forgetListing(outputs[noted]);
+    throw;
+  }
 }
 
 void IrOp::setInputTensors(const TensorList& tensors) {
@@ -276,6 +333,7 @@ void IrOp::setInputTensors(const TensorList& tensors) {
 void IrOp::setOutputTensors(const TensorList& tensors) {
   linkStamp = nextModificationStamp();
   checkTensors("setOutputTensors", tensors);
+  forgetAllListings();
   outputs.clear();
   for (const auto& tensor : tensors) addOutputTensor(tensor, -1);
 }
@@ -337,25 +395,35 @@ void IrOp::setOutputTensor(const TensorPtr& tensor, uint32_t index) {
   linkStamp = nextModificationStamp();
   checkTensor("setOutputTensor", tensor);
   if (index >= outputs.size()) throw std::out_of_range("vector");
+  noteListing(tensor);
+  forgetListing(outputs[index]);
   outputs[index] = tensor;
 }
 
 void IrOp::removeOutputTensor(uint32_t index) {
   linkStamp = nextModificationStamp();
+  if (index < outputs.size()) forgetListing(outputs[index]);
   rmAtIdx(name, outputs, index);
 }
 
 void IrOp::removeOutputTensor(const TensorPtr& tensor) {
   linkStamp = nextModificationStamp();
   checkTensor("removeOutputTensor", tensor);
-  outputs.eraseIf([&](const Link& link) { return holds(link, tensor); });
+  outputs.eraseIf([&](const Link& link) {
+    if (!holds(link, tensor)) return false;
+    tensor->outputListers_.remove(this);
+    return true;
+  });
 }
 
 void IrOp::replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor) {
   linkStamp = nextModificationStamp();
   if (!oldTensor || !newTensor) checkTensor("replaceOutputTensor", nullptr);
   for (auto& link : outputs) {
-    if (holds(link, oldTensor)) link = newTensor;
+    if (!holds(link, oldTensor)) continue;
+    noteListing(newTensor);
+    oldTensor->outputListers_.remove(this);
+    link = newTensor;
   }
 }
 

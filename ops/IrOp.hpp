@@ -58,9 +58,12 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   IrOp(const std::string& name, const std::string& type,
        const std::shared_ptr<IrAttributes>& attributes, const TensorList& inputs,
        const TensorList& outputs);
-  // Copies name, type, flag, axis formats and links; shares the attribute map.
-  IrOp(const IrOp& other) = default;
-  IrOp& operator=(const IrOp& other) = default;
+  // Copies name, type, flag, axis formats and links; shares the attribute map. The copy lists
+  // the outputs as the original does (noted on them as well); assignment lists the other's
+  // outputs in place of its own.
+  IrOp(const IrOp& other);
+  IrOp& operator=(const IrOp& other);
+  // Takes the op off the listers of its outputs (IrTensor::getOutputListers).
   virtual ~IrOp();
 
   // ---- Virtual operations (defaults are those of a plain op) ----
@@ -131,8 +134,6 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   void removeOutputTensor(uint32_t index);
   void removeOutputTensor(const TensorPtr& tensor);
   void replaceOutputTensor(const TensorPtr& oldTensor, const TensorPtr& newTensor);
-  // Whether an output link holds the tensor (the same object); locks nothing.
-  bool listsOutput(const TensorPtr& tensor) const;
   // The distinct linked tensors, ordered by address.
   std::set<TensorPtr> getInputTensorSet() const;
   std::set<TensorPtr> getOutputTensorSet() const;
@@ -165,6 +166,15 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
 
  private:
   using Link = std::weak_ptr<IrTensor>;
+
+  // Every change of the output links goes through these, so that each output tensor's listers
+  // hold the op once per link that holds the tensor. Noting may fail (out of memory) and then
+  // changes nothing; forgetting never fails, and skips a tensor that is gone.
+  void noteListing(const TensorPtr& tensor);
+  void forgetListing(const Link& link) noexcept;
+  void forgetAllListings() noexcept;
+  // Notes the op on the tensors of links [from, to), or on none of them when one fails.
+  void noteListings(size_t from, size_t to);
 
   std::string name;
   // Op types are few: each is kept once for the process, and an op points at its type. The

@@ -8,10 +8,6 @@
 //
 // The table has no order of its own. ordered() is a name-ordered copy, built on the first read
 // after a change, for the callers that walk the names in order.
-//
-// An entry may carry a small extra beside its value (Extra, none by default), in the room its
-// cache line leaves: the owner's own note about the name, which takes no part in the ordered copy
-// and starts value-initialised whenever the name is added.
 #pragma once
 
 #include <algorithm>
@@ -22,21 +18,17 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace modeltools {
 
-struct NoExtra {};
-
-template <class Value, class Extra = NoExtra>
+template <class Value>
 class NameTable {
  public:
   struct alignas(64) Entry {
     std::string name;
     Value value;
-    [[no_unique_address]] Extra extra{};
     bool used = false;
     uint32_t nextFree = kEmpty;  // for an unused entry, the next one (kEmpty ends the chain)
   };
@@ -55,18 +47,6 @@ class NameTable {
     return const_cast<Value*>(found);
   }
   bool contains(const std::string& name) const { return find(name) != nullptr; }
-  // The value and the extra of the name, both null when the name is absent. The extra may be
-  // changed through the pointer (it is no part of the ordered copy); valid until the next change.
-  std::pair<const Value*, Extra*> findWithExtra(const std::string& name) {
-    if (size_ == 0) return {nullptr, nullptr};
-    const size_t slot = probe(name, tagOf(name));
-    if (slots_[slot].entry == kEmpty) return {nullptr, nullptr};
-    Entry& entry = entries_[slots_[slot].entry];
-    return {&entry.value, &entry.extra};
-  }
-  const Extra* findExtra(const std::string& name) const {
-    return const_cast<NameTable&>(*this).findWithExtra(name).second;
-  }
   // Starts loading the index slot where a lookup of the name begins, so that an edit that is
   // about to look up several names waits for their slots once instead of one after the other.
   // Changes nothing.
@@ -77,13 +57,27 @@ class NameTable {
   // Adds the name with the value unless it is present; returns the stored value (valid until the
   // next change) and whether it was added.
   std::pair<Value*, bool> tryEmplace(const std::string& name, Value value) {
-    const auto [entry, added] = tryEmplaceEntry(name, std::move(value));
-    return {&entry->value, added};
-  }
-  // As tryEmplace, returning the entry's extra as well (value-initialised when added).
-  std::tuple<Value*, Extra*, bool> tryEmplaceWithExtra(const std::string& name, Value value) {
-    const auto [entry, added] = tryEmplaceEntry(name, std::move(value));
-    return {&entry->value, &entry->extra, added};
+    orderedStale_ = true;
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const uint32_t tag = tagOf(name);
+    const size_t slot = probe(name, tag);
+    if (slots_[slot].entry != kEmpty) return {&entries_[slots_[slot].entry].value, false};
+    uint32_t position;
+    if (freeHead_ == kEmpty) {
+      if (entries_.size() >= kEmpty) throw std::length_error("NameTable: too many names");
+      position = static_cast<uint32_t>(entries_.size());
+      entries_.emplace_back();
+    } else {
+      position = freeHead_;
+      freeHead_ = entries_[position].nextFree;
+    }
+    Entry& entry = entries_[position];
+    entry.name = name;
+    entry.value = std::move(value);
+    entry.used = true;
+    slots_[slot] = Slot{tag, position};
+    ++size_;
+    return {&entry.value, true};
   }
   // The value of the name, added empty when absent.
   Value& operator[](const std::string& name) { return *tryEmplace(name, Value{}).first; }
@@ -144,31 +138,6 @@ class NameTable {
     uint32_t entry = kEmpty;  // the entry's position; kEmpty: the slot is free
   };
 
-  std::pair<Entry*, bool> tryEmplaceEntry(const std::string& name, Value value) {
-    orderedStale_ = true;
-    if ((size_ + 1) * 2 > slots_.size()) grow();
-    const uint32_t tag = tagOf(name);
-    const size_t slot = probe(name, tag);
-    if (slots_[slot].entry != kEmpty) return {&entries_[slots_[slot].entry], false};
-    uint32_t position;
-    if (freeHead_ == kEmpty) {
-      if (entries_.size() >= kEmpty) throw std::length_error("NameTable: too many names");
-      position = static_cast<uint32_t>(entries_.size());
-      entries_.emplace_back();
-    } else {
-      position = freeHead_;
-      freeHead_ = entries_[position].nextFree;
-    }
-    Entry& entry = entries_[position];
-    entry.name = name;
-    entry.value = std::move(value);
-    entry.extra = Extra{};
-    entry.used = true;
-    slots_[slot] = Slot{tag, position};
-    ++size_;
-    return {&entry, true};
-  }
-
   template <class Holds>
   bool eraseIf(const std::string& name, Holds holds) {
     if (size_ == 0) return false;
@@ -183,7 +152,6 @@ class NameTable {
     --size_;
     entry.used = false;
     entry.name.clear();
-    entry.extra = Extra{};
     // The value goes last, with the table consistent, in case its destruction reads the table.
     const Value released = std::move(entry.value);
     entry.value = Value{};

@@ -3,15 +3,30 @@
 A graph is consistent when every op of its op list is the op map's entry of its name (and a name
 known to have left the list is not in the map), every input and output of every op is the tensor
 map's tensor of that name and is linked back (the op among the input's consumers, the op the
-output's producer), every tensor's producer is an op of the list that lists it as an output and
-its consumers are ops of the list that list it as an input, and the graph input and output lists
-hold only tensors of the map. Identity is object identity: the wrappers of one C++ object are one
+output's producer), no tensor is listed as an output by two ops of the list, every tensor's
+producer is an op of the list that lists it as an output and its consumers are ops of the list that
+list it as an input, and the graph input and output lists hold only tensors of the map. Identity is object identity: the wrappers of one C++ object are one
 Python object while a reference to it is held, and the checks hold them all.
 """
 
 
 def _name(obj):
     return obj.name() if callable(obj.name) else obj.name
+
+
+def listed_twice(ops):
+    """Faults for every tensor that two of the ops list as an output (an op with a link to a tensor
+    that is gone is reported apart)."""
+    listers = {}
+    for op in ops:
+        try:
+            outputs = op.outputs()
+        except RuntimeError:
+            continue
+        for tensor in outputs:
+            listers.setdefault(id(tensor), (tensor, set()))[1].add(op.name)
+    return [f"tensor {tensor.name()} is listed as an output by ops {sorted(names)}"
+            for tensor, names in listers.values() if len(names) > 1]
 
 
 def consistency_faults(graph, absent_op_names=()):
@@ -63,6 +78,7 @@ def consistency_faults(graph, absent_op_names=()):
                 faults.append(f"consumer {consumer.name} of {name} is not in the op list")
             elif not any(t is tensor for t in consumer.inputs()):
                 faults.append(f"consumer {consumer.name} of {name} does not list it as an input")
+    faults += listed_twice(ops)
     for role, listed in (("input", graph.get_input_tensors_to_graph()),
                          ("output", graph.get_output_tensors_of_graph())):
         for tensor in listed:
@@ -219,6 +235,7 @@ def api_consistency_faults(api, tensor_names, op_names):
             if outputs and all(t.get_producer() is None or t.get_producer().name != name
                                for t in outputs):
                 faults.append(f"op {name} is in the graph but no output names it")
+    faults += listed_twice(op for name, op in ops.items() if api_has_op(api, name))
     return faults
 
 

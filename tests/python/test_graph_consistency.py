@@ -5,7 +5,8 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
-from graph_consistency import assert_consistent, consistency_faults, graph_state, same_state
+from graph_consistency import (api_has_op, api_state, assert_consistent, consistency_faults,
+                               graph_state, same_state)
 from opclasses_support import attrs_of, error
 
 DT = m.Zil_DataType_t
@@ -42,8 +43,10 @@ def test_the_helper_finds_each_kind_of_fault():
     stray = m.IrTensor("stray", [1])
     g.get_op("x").add_output_tensor(stray)
     g.get_op("z").add_output_tensor(g.get_tensor("out"))
+    g.get_op("z").add_output_tensor(g.get_tensor("y_spare"))
     faults = consistency_faults(g)
     assert "op z lists output out more than once" in faults
+    assert "tensor y_spare is listed as an output by ops ['x', 'z']" in faults
     assert "consumer ghost of y_spare is not in the op list" in faults
     assert "input a does not list op z as a consumer" in faults
     assert "output stray of op x is not the map's tensor" in faults
@@ -394,6 +397,98 @@ def test_an_output_listed_twice_is_refused(links, back, names, twice):
     refused_keeping_hand_links(g, call, f"addOp: Op p lists output {twice} twice")
     assert not g.has_op("p") and not g.has_tensor("fresh")
     assert len(op.outputs()) == len(links)
+
+
+# ---- add_op onto an output that an op of the graph gained by hand --------------------------------
+# Extending an op of the graph by hand is an ordinary road. Whoever lists a tensor as an output
+# produces it, whatever the tensor's producer field says: an output x gained by hand is refused to
+# every other op, by every form of add_op, and the refusal leaves every link as it was. Who is in
+# the graph counts, not who was: an output whose producer left the graph is free to take.
+
+GAIN = {
+    "add_output_tensor": lambda op, t: op.add_output_tensor(t),
+    "set_output_tensors": lambda op, t: op.set_output_tensors(op.outputs() + [t]),
+    "replacing an output": lambda op, t: op.set_output_tensors(
+        [t if o.name() == "y_spare" else o for o in op.outputs()]),
+}
+# What the caller then sets the tensor's producer field to: the op that gained it (the graph
+# agrees with itself again), nothing, or the op about to be added.
+FIELD = ["gainer", "none", "taker"]
+TAKEN = "addOp: Tensor declared is already produced by Op x; Op {} cannot produce it too"
+
+
+def gained_by_hand(gain):
+    g = two_ops()
+    g.add_tensor("declared", [1, 4])
+    GAIN[gain](g.get_op("x"), g.get_tensor("declared"))
+    return g
+
+
+@pytest.mark.parametrize("gain", GAIN)
+@pytest.mark.parametrize("field", FIELD)
+@pytest.mark.parametrize("road", ["linked", "linked, by names", "by names"])
+def test_an_output_an_op_gained_by_hand_is_refused_to_other_ops(gain, field, road):
+    g = gained_by_hand(gain)
+    declared = g.get_tensor("declared")
+    op = m.IrOp("p", "Cast")
+    declared.set_producer({"gainer": g.get_op("x"), "none": None, "taker": op}[field])
+    if field == "gainer" and gain != "replacing an output":
+        assert_consistent(g)
+    if road == "linked":
+        link_by_hand(g, op, ["a"], ["declared"], "all", False)
+        refused_keeping_hand_links(g, lambda: g.add_op(op), TAKEN.format("p"))
+    elif road == "linked, by names":
+        link_by_hand(g, op, ["a"], ["declared"], "all", False)
+        refused_keeping_hand_links(g, lambda: g.add_op(op, [], ["w"]), TAKEN.format("p"))
+        assert not g.has_tensor("w")
+    else:
+        refused_keeping_hand_links(g, lambda: g.add_op(op, ["a"], ["declared"]), TAKEN.format("p"))
+    assert not g.has_op("p")
+    assert [t.name() for t in g.get_op("x").outputs()][-1] == "declared"
+
+
+@pytest.mark.parametrize("gain", GAIN)
+@pytest.mark.parametrize("field", ["gainer", "none"])
+def test_an_output_an_api_op_gained_by_hand_is_refused_to_other_ops(gain, field):
+    api = m.PyGraphApi("g")
+    api.add_op("x", "Any", {}, ["a"], ["y", "y_spare"])
+    api.add_op("c", "Relu", {}, ["declared"], ["c_out"])  # declares the tensor, unproduced
+    x, declared = api.get_output_tensor("y").get_producer(), api.get_output_tensor("declared")
+    GAIN[gain](x, declared)
+    declared.set_producer(x if field == "gainer" else None)
+    names, ops = ["a", "y", "y_spare", "declared", "c_out", "p_out"], ["x", "c", "p"]
+    before = api_state(api, names, ops)
+    assert error(RuntimeError, lambda: api.add_op("p", "Relu", {}, ["a"], ["declared"])) == (
+        TAKEN.format("p"))
+    assert same_state(before, api_state(api, names, ops))
+    assert not api_has_op(api, "p")
+
+
+@pytest.mark.parametrize("road", ["linked", "by names"])
+def test_an_output_whose_producer_left_the_graph_is_taken_by_a_fresh_op(road):
+    """Pruned, the producer is out of the graph but the tensor's field still names it: put back,
+    the tensor goes to the op that now lists it."""
+    g = two_ops()
+    g.add_op(m.IrOp("d", "Cast"), ["a"], ["t"])
+    t, d = g.get_tensor("t"), g.get_op("d")  # held: the state compares identities
+    g.prune(d, True)
+    assert t.get_producer() is d and not g.has_tensor("t")
+    g.add_tensor(t)
+    # An op refused after the checks (by its own validateOp) leaves the field as it was.
+    typeless = link_by_hand(g, m.IrOp("n", ""), ["a"], [t], "none", False)
+    before = graph_state(g)
+    assert error(ValueError, lambda: g.add_op(typeless) if road == "linked" else
+                 g.add_op(m.IrOp("n", ""), ["a"], ["t"])) == (
+        "validateOp: Unable to create IrOp with empty operation type!")
+    assert same_state(before, graph_state(g)) and t.get_producer() is d
+    typeless.set_output_tensors([])
+    fresh = m.IrOp("f", "Cast")
+    if road == "linked":
+        g.add_op(link_by_hand(g, fresh, ["a"], [t], "none", False))
+    else:
+        g.add_op(fresh, ["a"], ["t"])
+    assert_consistent(g, ["d"])
+    assert g.get_tensor("t") is t and t.get_producer() is fresh
 
 
 @pytest.mark.parametrize("inputs, outputs, text", [

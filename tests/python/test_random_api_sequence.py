@@ -803,7 +803,8 @@ def test_random_api_sequence(capsys):
 # Graphs that only the public edits touch (replace, inject, implicit permutes, squash, prune, I/O
 # data-type changes, tensor retyping, disconnected-node removal, consumer removal, renames and
 # add_op onto taken names), with ops and handles taken from the other edit graphs or kept across
-# edits and graph drops. After every call each of these graphs must be consistent, and a refused
+# edits and graph drops, and ops of the graphs that gain outputs by hand. After every call each of
+# these graphs must be consistent (no two of its ops listing one tensor among them), and a refused
 # call must have left all of them exactly as they were.
 
 from graph_consistency import consistency_faults, graph_state, same_state  # noqa: E402
@@ -1115,6 +1116,42 @@ class EditGraphs:
         self.call(f"{graph.name}.add_op({links}, index {index}, validate {validate})",
                   lambda: graph.add_op(op, index, validate), after_refusal=take_back)
 
+    def extend_by_hand(self, graph):
+        """An op of the graph gains an output by hand (add_output_tensor, at the end or in front,
+        or set_output_tensors), and the caller links the tensor back, before or after: a fresh
+        tensor, or one of the graph that no op lists and nothing reads, so that the graph stays
+        consistent and acyclic. From then on the op produces it: every later add_op onto it is
+        to be refused."""
+        rng = self.run.rng
+        ops = list(graph.get_ops())
+        if not ops:
+            return
+        op = rng.choice(ops)
+        listed = [t for o in ops for t in o.outputs()]  # held: their ids stay theirs
+        free = [t for t in graph.get_tensor_map().values()
+                if all(t is not other for other in listed) and not t.get_consumers()]
+        if free and rng.random() < 0.5:
+            tensor = rng.choice(free)
+        else:
+            name = self.run.fresh("eh")
+            ok, _ = self.call(f"{graph.name}.add_tensor({name!r})",
+                              lambda: graph.add_tensor(name, [1, 2, 3, 4]))
+            if not ok:
+                return
+            tensor = graph.get_tensor(name)
+        how = rng.choice(["add_output_tensor", "add_output_tensor(idx=0)", "set_output_tensors"])
+        link = {"add_output_tensor": lambda: op.add_output_tensor(tensor),
+                "add_output_tensor(idx=0)": lambda: op.add_output_tensor(tensor, idx=0),
+                "set_output_tensors": lambda: op.set_output_tensors(op.outputs() + [tensor])}[how]
+        steps = [link, lambda: tensor.set_producer(op)]
+        if rng.random() < 0.5:
+            steps.reverse()
+        label = f"{op.name} gains output {tensor.name()} by hand: {how}"
+        self.run.note(label)
+        for step in steps:
+            step()
+        self.check_all(label)
+
     def drop(self):
         """A graph goes; its handles stay in use."""
         if self.graphs:
@@ -1129,7 +1166,8 @@ class EditGraphs:
 EDIT_STEPS = [(EditGraphs.build, 5), (EditGraphs.replace, 2), (EditGraphs.inject, 2),
               (EditGraphs.implicit_permute, 2), (EditGraphs.squash, 2), (EditGraphs.prune, 2),
               (EditGraphs.io_types, 1), (EditGraphs.retype, 1), (EditGraphs.disconnected, 1),
-              (EditGraphs.small_edits, 2), (EditGraphs.linked_add, 3)]
+              (EditGraphs.small_edits, 2), (EditGraphs.linked_add, 3),
+              (EditGraphs.extend_by_hand, 2)]
 
 
 def graph_edit(run):

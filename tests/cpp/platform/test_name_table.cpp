@@ -6,7 +6,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/NameTable.hpp"
@@ -106,33 +105,6 @@ TEST(NameTable, OrderedViewFollowsEveryKindOfChange) {
   names.clear();
   for (const auto& [name, value] : table.ordered()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"b", "b0", "c"}));
-}
-
-// The extra an entry carries fits in the room of its cache line, starts empty whenever the name
-// is added (a reused entry included) and stays with its name through growth, untouched by the
-// ordered copy.
-TEST(NameTable, ExtrasStayWithTheirNamesAndStartEmpty) {
-  using Table = NameTable<Value, const int*>;
-  static_assert(sizeof(Table::Entry) == 64);
-  Table table;
-  const int marks[2] = {1, 2};
-  EXPECT_EQ(table.findWithExtra("a").second, nullptr);  // absent
-  const auto [value, extra, added] = table.tryEmplaceWithExtra("a", std::make_shared<int>(0));
-  ASSERT_TRUE(added);
-  EXPECT_EQ(*extra, nullptr);
-  *extra = &marks[0];
-  EXPECT_FALSE(std::get<2>(table.tryEmplaceWithExtra("a", nullptr)));
-  EXPECT_EQ(*table.findExtra("a"), &marks[0]);
-  for (int i = 0; i < 500; ++i) table["g" + std::to_string(i)] = std::make_shared<int>(i);
-  EXPECT_EQ(*table.findExtra("a"), &marks[0]);  // after growth
-  EXPECT_EQ(*table.findExtra("g7"), nullptr);
-  *table.findWithExtra("g7").second = &marks[1];
-  EXPECT_EQ(table.ordered().size(), 501u);
-  EXPECT_EQ(*table.findExtra("g7"), &marks[1]);
-  EXPECT_TRUE(table.erase("a"));
-  EXPECT_EQ(table.findExtra("a"), nullptr);
-  table.tryEmplace("a2", std::make_shared<int>(1));  // takes the erased entry
-  EXPECT_EQ(*table.findExtra("a2"), nullptr);
 }
 
 }  // namespace
