@@ -235,6 +235,13 @@ std::vector<std::vector<uint32_t>> TransposeConvOp::inferTransposeConvShapes(
   std::vector<WideExtent> reachable;
   for (uint32_t axis = 0; axis < spatialAxes; ++axis) {
     const AxisAttrs a = readAxis(attrs, axis, withDilation, method, getName());
+    // The runtime takes an output padding only below the stride, under every strategy: refused
+    // here, before any attribute is rewritten, rather than traded against the paddings.
+    if (a.stride != 0 && a.outputPadding >= a.stride) {
+      throwError<std::invalid_argument>(
+          method, "TransposeConv op ", getName(), " has output padding ", a.outputPadding,
+          " along spatial axis ", axis, ", but it must stay below the stride ", a.stride, ".");
+    }
     lengths.push_back(checkedOutputLength(data[1 + axis], weights[axis], a.padBegin, a.padEnd,
                                           a.stride, a.strategy, a.outputPadding, a.dilation, method,
                                           {"TransposeConv op", &getName(), &getType(), axis}));

@@ -92,7 +92,9 @@ class TransposeConvOp : public IrOp {
   uint64_t transposeConvMacs(const AxisOrderPtr& axisOrder, uint32_t spatialAxes,
                              int32_t dataDims) const;
   // The output dims for S axes; rewrites "output_padding" for a requested "output_size" and then
-  // "pad_amount" and "output_padding" as the explicit values the strategy stands for.
+  // "pad_amount" and "output_padding" as the explicit values the strategy stands for. A given
+  // output padding of the stride or more is refused with std::invalid_argument before anything
+  // is rewritten.
   std::vector<std::vector<uint32_t>> inferTransposeConvShapes(const AxisOrderPtr& axisOrder,
                                                               uint32_t spatialAxes,
                                                               bool withDilation);

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from graph_consistency import attribute_state, graph_state, same_state
 from opclasses_support import DT, PS, USAGE, attrs_of, error, i32, u32
 
 ORDERS = {"first": m.IrAxisOrder, "last": m.OnnxAxisOrder}
@@ -191,6 +192,37 @@ def test_refusals_leave_the_attributes_unchanged():
         "output padding cannot be negative.")
     assert stored(op, "output_padding") == ([2], [0, 0])
     assert not graph.has_tensor("y")
+
+
+# x [1, 4, 2], weights [3, 2, 2], stride [2]: the longest length reachable is 10. The first five
+# were accepted and then refused by validate_graph; the next two validated only through a trade
+# of the excess against the paddings, which a second inference undid in the last; VALID uses no
+# output padding at all.
+@pytest.mark.parametrize("pads, out_pad, output_size, strategy", [
+    ([0, 0], [2], [11], None),
+    ([0, 0], [3], [12], PS.PADDING_SIZE_EXPLICIT),
+    ([0, 0], [5], [11], PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED),
+    ([1, 1], [4], [11], PS.PADDING_SIZE_EXPLICIT_FLOOR),
+    ([0, 0], [2], None, None),
+    ([0, 0], [5], [9], PS.PADDING_SIZE_EXPLICIT_RIGHTHANDED),
+    ([0, 0], [3], [8], PS.PADDING_SIZE_IMPLICIT_SAME_END),
+    ([0, 0], [5], None, PS.PADDING_SIZE_IMPLICIT_VALID),
+])
+def test_output_padding_of_the_stride_or_more_is_refused(pads, out_pad, output_size, strategy):
+    text = (f"inferOutputShapes: TransposeConv op t has output padding {out_pad[0]} along spatial "
+            "axis 0, but it must stay below the stride 2.")
+    graph = m.IrGraph("g")
+    graph.add_tensor("x", [1, 4, 2])
+    graph.add_static_tensor("w", np.zeros((3, 2, 2), np.float32))
+    op = m.TransposeConv1dOp("t", tconv_attrs([2], pads, out_pad, strategy, output_size))
+    before, attrs_before = graph_state(graph), attribute_state(op)
+    assert error(ValueError, lambda: graph.add_op(op, ["x", "w"], ["y"])) == text
+    assert same_state(before, graph_state(graph)) and attribute_state(op) == attrs_before
+    # The same op as the replacement of one the graph holds.
+    graph.add_op(m.TransposeConv1dOp("t0", tconv_attrs([2], [0, 0])), ["x", "w"], ["y"])
+    before = graph_state(graph)
+    assert error(ValueError, lambda: graph.replace(graph.get_op("t0"), op)) == text
+    assert same_state(before, graph_state(graph)) and attribute_state(op) == attrs_before
 
 
 @pytest.mark.parametrize("spatial, data, weights, kw, exc, text", [

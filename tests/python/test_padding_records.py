@@ -6,6 +6,7 @@ import numpy as np
 import pytest
 
 import libPyGraphApi as m
+from graph_consistency import attribute_state, graph_state as whole_graph_state, same_state
 from opclasses_support import DT, PS, USAGE, attrs_of, error, u32
 
 SUPPL = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
@@ -210,6 +211,79 @@ def test_a_refused_output_size_leaves_nothing_in_the_graph():
     assert graph.get_tensor("y").dims() == [1, 10, 10, 2]
     assert pads_of(graph.get_op("t"), "output_padding") == [1, 1]
     assert graph.validate_graph() is None
+
+
+# ---- Given output paddings of the transposed convolutions --------------------------------------
+# The runtime takes an output padding only below the stride of its axis. One of the stride or more
+# is refused at add_op under every strategy, whatever size was requested, before the graph or any
+# attribute changes; one just below it gives the length of the transposed rule, or the requested
+# one up to the reach, and validates.
+
+def transposed_length(strategy, size, kernel, stride, pads, output_padding):
+    if strategy in (SB, SE):
+        return size * stride
+    if strategy == VALID:
+        return (size - 1) * stride + kernel
+    return (size - 1) * stride + kernel + output_padding - sum(pads)
+
+
+@pytest.mark.parametrize("family", REACH)
+@pytest.mark.parametrize("strategy", STRATEGIES, ids=lambda s: s.name)
+@pytest.mark.parametrize("given", [[0, 0], [1, 2]], ids=["zero-pads", "given-pads"])
+@pytest.mark.parametrize("past_stride", [-1, 0, 1], ids=["below", "at", "past"])
+@pytest.mark.parametrize("past_reach", [None, 0, 1], ids=["no-size", "in-reach", "past-reach"])
+def test_output_padding_of_the_stride_or_more_is_refused(capfd, family, strategy, given,
+                                                          past_stride, past_reach):
+    cls, data, weights, entries = FAMILIES[family]
+    reach = REACH[family]
+    spatial = len(reach)
+    strides = entries([[0, 0]])["stride"].get_data().reshape(-1).tolist()
+    for axis in range(spatial):
+        padding = [s - 1 for s in strides]
+        padding[axis] += 1 + past_stride
+        made = dict(entries([given] * spatial), output_padding=u32("output_padding", padding),
+                    padding_size_strategy=("Uint8", int(strategy), SUPPL))
+        sizes = None
+        if past_reach is not None:
+            sizes = list(reach)
+            sizes[axis] += past_reach
+            made["output_size"] = ("Tensor", u32("output_size", sizes), SUPPL)
+        graph = m.IrGraph("g")
+        graph.add_tensor("x", data)
+        graph.add_static_tensor("w", np.ones(weights, np.float32))
+        op = getattr(m, cls)("op", attrs_of(**made))
+        before, attrs_before = whole_graph_state(graph), attribute_state(op)
+        tensors = [op.attrs.get_static_tensor(key) for key in ("pad_amount", "output_padding")]
+        add = lambda: graph.add_op(op, ["x", "w"], ["y"])  # noqa: E731
+        if past_stride >= 0 or past_reach == 1:
+            if past_stride >= 0:
+                text = (f"inferOutputShapes: TransposeConv op op has output padding "
+                        f"{padding[axis]} along spatial axis {axis}, but it must stay below the "
+                        f"stride {strides[axis]}.")
+            else:
+                text = (f"inferOutputShapes: TransposeConv op op requests output size "
+                        f"{sizes[axis]} along spatial axis {axis}, but the longest length "
+                        f"reachable is {reach[axis]}: the output padding must stay below the "
+                        "stride.")
+            assert error(ValueError, add) == text
+            assert same_state(before, whole_graph_state(graph))
+            assert attribute_state(op) == attrs_before
+            assert [op.attrs.get_static_tensor(k) for k in ("pad_amount", "output_padding")] == \
+                tensors
+            continue
+        add()
+        expected = sizes or [
+            transposed_length(strategy, data[1 + i], weights[i], strides[i], given, padding[i])
+            for i in range(spatial)]
+        out = graph.get_tensor("y").dims()
+        assert out[1:-1] == expected
+        written = pads_of(op), pads_of(op, "output_padding")
+        assert all(p < s for p, s in zip(written[1], strides))
+        assert graph.validate_graph() is None
+        # A second inference, from the paddings written, gives the same shape and paddings.
+        assert [s.dims() for s in op.infer_output_shapes(m.IrAxisOrder(), 1)] == [out]
+        assert (pads_of(op), pads_of(op, "output_padding")) == written
+    capfd.readouterr()
 
 
 def test_1d_convolution_keeps_its_paddings_where_they_gave_the_shape():

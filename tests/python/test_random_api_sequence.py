@@ -1262,3 +1262,128 @@ STEPS.append((api_step, 4))
 
 # The pooling extents step, kept apart from the table above.
 STEPS.append((pool_op_step, 3))
+
+
+# ---- Transposed convolutions around the stride and the reach ----------------------------------
+# Output paddings just below, at and past the stride, requested sizes around the longest length
+# the paddings reach: each op is refused with the graph and its attributes as they were, or
+# accepted at the length of the transposed rule (or the requested one), validated and inferred
+# again to the same shape and paddings.
+
+from graph_consistency import attribute_state, graph_state, same_state  # noqa: E402
+
+TCONV_EXTENTS = [1, 1, 2, 3, 5]
+TCONV_KERNELS = [1, 2, 3, 5]
+TCONV_STRIDES = [1, 2, 2, 3, 4]
+
+
+def tconv_refusal(name, op_type, sizes, windows, strides, pads, padding, strategy, requested):
+    """(the text of add_op's refusal, None), the axes read in order, or (None, the output
+    lengths) when the op is accepted; windows are the effective kernel extents."""
+    PS = m.IrPaddingStrategies
+    head = f"inferOutputShapes: TransposeConv op {name}"
+    lengths, reach = [], []
+    for i, (size, kernel, stride) in enumerate(zip(sizes, windows, strides)):
+        if padding[i] >= stride:
+            return (f"{head} has output padding {padding[i]} along spatial axis {i}, but it must "
+                    f"stay below the stride {stride}."), None
+        unpadded = (size - 1) * stride + kernel
+        begin, end = pads[2 * i], pads[2 * i + 1]
+        if strategy in (PS.PADDING_SIZE_IMPLICIT_SAME_BEGIN, PS.PADDING_SIZE_IMPLICIT_SAME_END):
+            lengths.append(size * stride)
+        elif strategy == PS.PADDING_SIZE_IMPLICIT_VALID:
+            lengths.append(unpadded)
+        elif begin + end >= unpadded + padding[i]:
+            return (f"{head} of type {op_type}, spatial axis {i}: Paddings {begin} and {end} are "
+                    f"not shorter than the unpadded output of {unpadded + padding[i]}."), None
+        else:
+            lengths.append(unpadded + padding[i] - begin - end)
+        reach.append(unpadded + stride - 1)
+    if requested is None or 0 in requested:
+        return None, lengths
+    if any(r > n for r, n in zip(requested, lengths)):
+        for i, (r, n) in enumerate(zip(requested, lengths)):
+            if r < n:
+                return (f"{head} requests output size {r} along spatial axis {i}, below the "
+                        f"computed length {n}, while another axis needs output padding to grow; "
+                        "the output padding cannot be negative."), None
+        for i, (r, n) in enumerate(zip(requested, lengths)):
+            if r > n and r > reach[i]:
+                return (f"{head} requests output size {r} along spatial axis {i}, but the "
+                        f"longest length reachable is {reach[i]}: the output padding must stay "
+                        "below the stride."), None
+    return None, list(requested)
+
+
+def tconv_op_step(run):
+    """A 1-D, 2-D or 3-D transposed convolution with an output padding around the stride and,
+    more often than not, requested sizes around the reach: refused with the expected text, the
+    graph and the op's attributes as they were, or accepted at the expected length with every
+    output padding below its stride, validated, and inferred again to the same paddings."""
+    rng = run.rng
+    graph = m.IrGraph(run.fresh("tg"))  # its own, spatial axes first, validated after each op
+    axes = rng.choice([1, 2, 3])
+    pick = lambda values: [rng.choice(values) for _ in range(axes)]  # noqa: E731
+    sizes, kernels, strides = pick(TCONV_EXTENTS), pick(TCONV_KERNELS), pick(TCONV_STRIDES)
+    dilations = pick([1, 1, 2]) if axes == 3 else [1] * axes
+    effective = [d * (k - 1) + 1 for k, d in zip(kernels, dilations)]
+    pads = [rng.choice([0, 0, 0, 1, 2]) for _ in range(2 * axes)]
+    # Below the stride (just below, most often), and now and then at it or past it on one axis.
+    padding = [s - 1 if rng.random() < 0.6 else rng.randrange(s) for s in strides]
+    if rng.random() < 0.4:
+        axis = rng.randrange(axes)
+        padding[axis] = strides[axis] + rng.choice([0, 0, 1, 2 ** 32 - 1 - strides[axis]])
+    strategy = rng.choice(list(m.IrPaddingStrategies.__members__.values()))
+    requested = None
+    if rng.random() < 0.6:
+        reach = [(n - 1) * s + k + s - 1 for n, s, k in zip(sizes, strides, effective)]
+        requested = [max(1, r + rng.choice([-1, 0, 0, 1])) if rng.random() < 0.8 else
+                     rng.choice([1, 2, r - s]) for r, s in zip(reach, strides)]
+        if rng.random() < 0.1:
+            requested[rng.randrange(axes)] = 0  # the requested size is ignored
+        requested = [max(0, r) for r in requested]
+    channels_in, channels_out = rng.choice([1, 2, 3]), rng.choice([1, 2])
+    suppl = USAGE.IR_ATTR_USAGE_SUPPLEMENTAL
+    entries = dict(stride=u32("stride", strides), pad_amount=u32("pad_amount", pads),
+                   output_padding=u32("output_padding", padding),
+                   padding_size_strategy=("Uint8", int(strategy), suppl))
+    if axes == 3:
+        entries["dilation"] = u32("dilation", dilations)
+    if requested is not None:
+        entries["output_size"] = ("Tensor", u32("output_size", requested), suppl)
+    cls = {1: m.TransposeConv1dOp, 2: m.TransposeConv2dOp, 3: m.TransposeConv3dOp}[axes]
+    op = cls(run.fresh("tconv"), attrs_of(**entries))
+    source, weights, out = run.fresh("in"), run.fresh("w"), run.fresh("out")
+    graph.add_tensor(source, [1] + sizes + [channels_in], tensorType=APP_WRITE)
+    graph.add_static_tensor(weights, np.ones(kernels + [channels_in, channels_out], np.float32))
+    text, lengths = tconv_refusal(op.name, op.type, sizes, effective, strides, pads, padding,
+                                  strategy, requested)
+    label = (f"{cls.__name__} {sizes} kernel {kernels} dilation {dilations} stride {strides} "
+             f"pads {pads} output padding {padding} {strategy} output size {requested}")
+    run.note(f"{graph.name}.add_op({label}) -> {text or lengths}")
+    before, attributes = graph_state(graph), attribute_state(op)
+    ok, refusal = run.attempt(lambda: graph.add_op(op, [source, weights], [out]))
+    if text is not None:
+        run.check(not ok and isinstance(refusal, ValueError) and str(refusal) == text,
+                  f"{label} accepted or refused otherwise: {refusal}; expected {text}")
+        run.check(same_state(before, graph_state(graph)), f"a refused {label} changed the graph")
+        run.check(attribute_state(op) == attributes, f"a refused {label} changed its attributes")
+        return
+    run.check(ok, f"{label} refused: {refusal}")
+    dims = [1] + lengths + [channels_out]
+    run.check(graph.get_tensor(out).dims() == dims,
+              f"{label} gave {graph.get_tensor(out).dims()}, expected {dims}")
+    paddings = lambda: [op.attrs.get_static_tensor(key).get_data().reshape(-1).tolist()  # noqa
+                        for key in ("pad_amount", "output_padding")]
+    written = paddings()
+    run.check(all(p < s for p, s in zip(written[1], strides)),
+              f"{label} wrote the output padding {written[1]}")
+    valid, refusal = run.attempt(graph.validate_graph)
+    run.check(valid, f"{label} did not validate: {refusal}")
+    again = [s.dims() for s in op.infer_output_shapes(m.IrAxisOrder(), 1)]
+    run.check(again == [dims], f"{label}: a second inference gave {again}")
+    run.check(paddings() == written, f"{label}: a second inference changed {written}")
+    run.handles.append((graph.name, op))
+
+
+STEPS.append((tconv_op_step, 3))

@@ -186,6 +186,32 @@ TEST(TransposeConvAttributes, ExternalDataIsLoadedBeforeItIsRead) {
   EXPECT_EQ(wordsOf(*map->getStaticTensor("output_padding")), (Dims{1, 1}));
 }
 
+TEST(TransposeConvAttributes, RegistryOpsRefuseAnOutputPaddingOfTheStride) {
+  // Refused before anything is rewritten: the attribute tensors stay the ones given.
+  const auto refuses = [](const char* type, const Dims& data, const Dims& weights,
+                          const Dims& stride, const Dims& outputPadding, const std::string& text) {
+    SCOPED_TRACE(type);
+    auto map = attrs();
+    map->add("stride", uint32Tensor("stride", stride));
+    map->add("pad_amount", uint32Tensor("pad_amount", Dims(2 * stride.size(), 0)));
+    map->add("output_padding", uint32Tensor("output_padding", outputPadding));
+    const auto op = TranslationRegistry::getInstance().applyMethod(
+        type, "t", std::shared_ptr(map), {tensor("x", data), tensor("w", weights)}, {});
+    const auto pads = map->getStaticTensor("pad_amount");
+    const auto given = map->getStaticTensor("output_padding");
+    EXPECT_EQ(
+        errorText<std::invalid_argument>([&] { op->inferOutputShapes(ops_test::irOrder(), 1); }),
+        "inferOutputShapes: TransposeConv op t has output padding " + text);
+    EXPECT_EQ(map->getStaticTensor("pad_amount"), pads);
+    EXPECT_EQ(map->getStaticTensor("output_padding"), given);
+    EXPECT_EQ(wordsOf(*given), outputPadding);
+  };
+  refuses("TransposeConv1d", {1, 4, 2}, {3, 2, 2}, {2}, {2},
+          "2 along spatial axis 0, but it must stay below the stride 2.");
+  refuses("TransposeConv3d", {1, 2, 2, 2, 1}, {1, 1, 1, 1, 1}, {1, 3, 1}, {0, 4, 0},
+          "4 along spatial axis 1, but it must stay below the stride 3.");
+}
+
 TEST(TransposeConvArithmetic, ExplicitPaddingTotalsAreExact) {
   using V = std::vector<uint32_t>;
   constexpr uint32_t k2to31 = 1u << 31;
