@@ -1,6 +1,7 @@
 """Runs every benchmark against the build folder (ZIL_BUILD_DIR, default build): the C++ graph,
 graph-editing, external-data and records benchmarks, then the Python benchmarks (op classes,
-call costs, PyGraphApi, graph editing). Figures only; nothing here is a pass/fail test."""
+call costs, PyGraphApi, graph editing, consumers of many-output ops). Figures only; nothing here
+is a pass/fail test."""
 import os
 import pathlib
 import subprocess
@@ -35,6 +36,8 @@ def main():
         [sys.executable, str(ROOT / "bench" / "bench_graph_api.py")])
     run("Python graph editing: inject, squash and prune per edit",
         [sys.executable, str(ROOT / "bench" / "bench_python_edit.py")])
+    run("Consumers of many-output ops: add_op per consumer, by fan-out",
+        [sys.executable, str(ROOT / "bench" / "bench_fan_out.py")])
 
 
 if __name__ == "__main__":
