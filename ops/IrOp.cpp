@@ -1,9 +1,9 @@
 #include "ops/IrOp.hpp"
 
-#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "ir/AxisOrder.hpp"
 #include "ir/IrStaticTensor.hpp"
@@ -138,7 +138,7 @@ IrOp::IrOp(const IrOp& other)
       inputs(other.inputs),
       outputs(other.outputs),
       linkStamp(other.linkStamp) {
-  noteListings(0, outputs.size());
+  noteAllListings();
 }
 
 IrOp& IrOp::operator=(const IrOp& other) {
@@ -150,7 +150,7 @@ IrOp& IrOp::operator=(const IrOp& other) {
   SmallList<Link, 1> previousOutputs = other.outputs;
   std::swap(outputs, previousOutputs);
   try {
-    noteListings(0, outputs.size());
+    noteAllListings();
   } catch (...) {
     std::swap(outputs, previousOutputs);
     throw;
@@ -310,14 +310,14 @@ void IrOp::forgetAllListings() noexcept {
   for (const Link& link : outputs) forgetListing(link);
 }
 
-void IrOp::noteListings(size_t from, size_t to) {
-  size_t noted = from;
+void IrOp::noteAllListings() {
+  size_t noted = 0;
   try {
-    for (; noted < to; ++noted) {
+    for (; noted < outputs.size(); ++noted) {
       if (const TensorPtr tensor = outputs[noted].lock()) noteListing(tensor);
     }
   } catch (...) {
-    while (noted-- > from) forgetListing(outputs[noted]);
+    while (noted-- > 0) forgetListing(outputs[noted]);
     throw;
   }
 }

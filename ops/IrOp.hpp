@@ -173,8 +173,8 @@ class IrOp : public std::enable_shared_from_this<IrOp> {
   void noteListing(const TensorPtr& tensor);
   void forgetListing(const Link& link) noexcept;
   void forgetAllListings() noexcept;
-  // Notes the op on the tensors of links [from, to), or on none of them when one fails.
-  void noteListings(size_t from, size_t to);
+  // Notes the op on the tensor of every output link, or on none of them when one fails.
+  void noteAllListings();
 
   std::string name;
   // Op types are few: each is kept once for the process, and an op points at its type. The

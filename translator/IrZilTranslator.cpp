@@ -99,10 +99,6 @@ bool showsCurrentData(const Zil_Tensor_t& record, const IrTensor& tensor) {
                           record.clientBuf.dataSize);
 }
 
-}  // namespace
-
-namespace {
-
 // An attribute tensor whose values a rewrite copied into the record (as a scalar, or into a
 // tensor of the record's own): the record shows them while the tensor's data are the data read,
 // at the same address, of the same size and with the same leading bytes (every rewrite reads

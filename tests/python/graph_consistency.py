@@ -5,8 +5,9 @@ known to have left the list is not in the map), every input and output of every 
 map's tensor of that name and is linked back (the op among the input's consumers, the op the
 output's producer), no tensor is listed as an output by two ops of the list, every tensor's
 producer is an op of the list that lists it as an output and its consumers are ops of the list that
-list it as an input, and the graph input and output lists hold only tensors of the map. Identity is object identity: the wrappers of one C++ object are one
-Python object while a reference to it is held, and the checks hold them all.
+list it as an input, and the graph input and output lists hold only tensors of the map. Identity
+is object identity: the wrappers of one C++ object are one Python object while a reference to it
+is held, and the checks hold them all.
 """
 
 
